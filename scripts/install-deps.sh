@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the program, its tests and its benchmarks need, if any is missing.
+set -euo pipefail
+
+packages=(
+  cmake g++ make pkg-config
+  qt6-base-dev                       # Qt 6 Widgets, Gui, Core and Test
+  libgtest-dev libgmock-dev          # unit and window tests
+  libbenchmark-dev                   # benchmarks
+  fonts-wine fonts-dejavu-core       # Tahoma metrics, and a sans fallback
+)
+if [[ "${1:-}" == "--with-fuzzer" ]]; then
+  packages+=(clang-14 libclang-rt-14-dev)
+fi
+if [[ "${1:-}" == "--with-xvfb" ]]; then
+  packages+=(xvfb xauth x11-apps imagemagick)
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+if ((${#missing[@]})); then
+  echo "Installing: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi

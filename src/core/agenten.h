@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+
+#include "canvas.h"
+#include "random_source.h"
+
+namespace segregation {
+
+// One member of the population. Its identity is its index in the world's agent list.
+class TAgent {
+ public:
+  // An integer drawn uniformly from lo to hi inclusive.
+  static int RandomBetween(TRandomSource& random, int lo, int hi);
+
+  // Draws the next random step: StepX, then StepY, each in -maxStep .. maxStep.
+  void ChangeHeading(TRandomSource& random, int maxStep);
+
+  // Draws the agent as a disc, black for kind 0 and white for kind 1. Sets Shade from Kind.
+  void Draw(TCanvas& canvas);
+
+  std::int32_t Column = 0;
+  std::int32_t Row = 0;
+  std::int32_t Kind = 0;  // 0 or 1, fixed at placement
+  std::int32_t Shade = 0;
+  bool Satisfied = false;       // result of the last census for this agent
+  std::int32_t PositionX = 0;   // pixel centre of the disc: 10 * Column + 5
+  std::int32_t PositionY = 0;   // pixel centre of the disc: 10 * Row + 5
+  std::int32_t Size = 0;        // radius of the disc
+  std::int32_t StepX = 0;       // column offset of the last step drawn
+  std::int32_t StepY = 0;       // row offset of the last step drawn
+};
+
+}  // namespace segregation

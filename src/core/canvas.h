@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+
+namespace segregation {
+
+// A colour as red, green and blue levels.
+struct TColor {
+  std::uint8_t R = 0;
+  std::uint8_t G = 0;
+  std::uint8_t B = 0;
+
+  friend constexpr bool operator==(TColor, TColor) = default;
+};
+
+// A grey level: red, green and blue all equal to the low byte of `shade`.
+constexpr TColor Grey(int shade) {
+  const auto level = static_cast<std::uint8_t>(shade & 0xFF);
+  return {level, level, level};
+}
+
+inline constexpr TColor clRed{255, 0, 0};
+inline constexpr TColor clGreen{0, 128, 0};
+inline constexpr TColor clGray{128, 128, 128};
+inline constexpr TColor clBlack{0, 0, 0};
+inline constexpr TColor clWhite{255, 255, 255};
+
+// The drawing surface cells and agents draw themselves on. Shapes are given by their left, top,
+// right and bottom edges; the right and bottom edges are exclusive, so a shape covers the pixels
+// with left <= x < right and top <= y < bottom, its outline included. Pen widths 0 and 1 both draw
+// one-pixel lines.
+class TCanvas {
+ public:
+  virtual ~TCanvas() = default;
+
+  virtual void SetPenWidth(int width) = 0;
+  virtual void SetPenColor(TColor color) = 0;
+  virtual void SetBrushColor(TColor color) = 0;
+  // Outline in the pen, filled with the brush.
+  virtual void Rectangle(int left, int top, int right, int bottom) = 0;
+  // Ellipse in the bounding box, outline in the pen, filled with the brush.
+  virtual void Ellipse(int left, int top, int right, int bottom) = 0;
+};
+
+}  // namespace segregation

@@ -1,0 +1,196 @@
+#include "number_text.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+namespace segregation {
+namespace {
+
+[[noreturn]] void FailInteger(std::string_view text) {
+  throw TConversionError("'" + std::string(text) + "' is not a valid integer value");
+}
+
+[[noreturn]] void FailFloat(std::string_view text) {
+  throw TConversionError("'" + std::string(text) + "' is not a valid floating point value");
+}
+
+int DigitValue(char c, bool hex) {
+  if (c >= '0' && c <= '9') {
+    return c - '0';
+  }
+  if (hex && c >= 'a' && c <= 'f') {
+    return c - 'a' + 10;
+  }
+  if (hex && c >= 'A' && c <= 'F') {
+    return c - 'A' + 10;
+  }
+  return -1;
+}
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
+           return lower(x) == lower(y);
+         });
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+}  // namespace
+
+std::string IntToStr(std::int64_t value) { return std::to_string(value); }
+
+std::int32_t StrToInt(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && text[i] == ' ') {
+    ++i;
+  }
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+    negative = text[i] == '-';
+    ++i;
+  }
+  bool hex = false;
+  if (i < text.size() && text[i] == '$') {
+    hex = true;
+    ++i;
+  } else if (i + 1 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X')) {
+    hex = true;
+    i += 2;
+  }
+  if (i == text.size()) {
+    FailInteger(text);
+  }
+  const std::uint64_t limit = negative ? std::uint64_t{1} << 31 : (std::uint64_t{1} << 31) - 1;
+  const std::uint64_t base = hex ? 16 : 10;
+  std::uint64_t magnitude = 0;
+  for (; i < text.size(); ++i) {
+    const int digit = DigitValue(text[i], hex);
+    if (digit < 0) {
+      FailInteger(text);
+    }
+    magnitude = magnitude * base + static_cast<std::uint64_t>(digit);
+    if (magnitude > limit) {
+      FailInteger(text);
+    }
+  }
+  return negative ? static_cast<std::int32_t>(-static_cast<std::int64_t>(magnitude))
+                  : static_cast<std::int32_t>(magnitude);
+}
+
+std::string FloatToStr(double value, std::string_view decimalSeparator) {
+  if (std::isnan(value)) {
+    return "NAN";
+  }
+  if (std::isinf(value)) {
+    return value > 0 ? "INF" : "-INF";
+  }
+  std::string result = std::signbit(value) ? "-" : "";
+  if (value == 0) {
+    return result + "0";
+  }
+  // Shortest round-trip digits in scientific form: d[.ddd]e±x.
+  std::array<char, 64> buffer{};
+  const auto written = std::to_chars(buffer.data(), buffer.data() + buffer.size(), std::fabs(value),
+                                     std::chars_format::scientific);
+  const std::string_view scientific(buffer.data(), static_cast<std::size_t>(written.ptr - buffer.data()));
+  const std::size_t e = scientific.find('e');
+  std::string digits;
+  for (char c : scientific.substr(0, e)) {
+    if (c != '.') {
+      digits += c;
+    }
+  }
+  int exponent = 0;
+  const std::string_view exponentText = scientific.substr(e + 1);
+  const char* exponentStart = exponentText.data() + (exponentText.front() == '+' ? 1 : 0);
+  std::from_chars(exponentStart, exponentText.data() + exponentText.size(), exponent);
+
+  const int digitCount = static_cast<int>(digits.size());
+  if (exponent < -5 || exponent >= 15) {
+    result += digits.front();
+    if (digitCount > 1) {
+      result.append(decimalSeparator).append(digits, 1);
+    }
+    return result + "E" + std::to_string(exponent);
+  }
+  if (exponent < 0) {
+    return result.append("0").append(decimalSeparator).append(std::size_t(-exponent - 1), '0') +
+           digits;
+  }
+  const int wholeDigits = exponent + 1;
+  if (digitCount <= wholeDigits) {
+    return result + digits + std::string(std::size_t(wholeDigits - digitCount), '0');
+  }
+  return result.append(digits, 0, std::size_t(wholeDigits))
+      .append(decimalSeparator)
+      .append(digits, std::size_t(wholeDigits));
+}
+
+double StrToFloat(std::string_view text, std::string_view decimalSeparator) {
+  std::string_view rest = text;
+  while (!rest.empty() && rest.front() == ' ') {
+    rest.remove_prefix(1);
+  }
+  while (!rest.empty() && rest.back() == ' ') {
+    rest.remove_suffix(1);
+  }
+  std::string plain;  // the number with a '.' separator and without a leading '+'
+  if (!rest.empty() && (rest.front() == '+' || rest.front() == '-')) {
+    if (rest.front() == '-') {
+      plain += '-';
+    }
+    rest.remove_prefix(1);
+  }
+  if (EqualsIgnoringCase(rest, "INF")) {
+    return plain.empty() ? std::numeric_limits<double>::infinity()
+                         : -std::numeric_limits<double>::infinity();
+  }
+  if (plain.empty() && EqualsIgnoringCase(rest, "NAN")) {
+    return std::numeric_limits<double>::quiet_NaN();
+  }
+  std::size_t mantissaDigits = 0;
+  const auto takeDigits = [&] {
+    std::size_t count = 0;
+    while (!rest.empty() && IsDigit(rest.front())) {
+      plain += rest.front();
+      rest.remove_prefix(1);
+      ++count;
+    }
+    return count;
+  };
+  mantissaDigits += takeDigits();
+  if (!decimalSeparator.empty() && rest.starts_with(decimalSeparator)) {
+    plain += '.';
+    rest.remove_prefix(decimalSeparator.size());
+    mantissaDigits += takeDigits();
+  }
+  if (mantissaDigits == 0) {
+    FailFloat(text);
+  }
+  if (!rest.empty() && (rest.front() == 'e' || rest.front() == 'E')) {
+    plain += 'e';
+    rest.remove_prefix(1);
+    if (!rest.empty() && (rest.front() == '+' || rest.front() == '-')) {
+      plain += rest.front();
+      rest.remove_prefix(1);
+    }
+    if (takeDigits() == 0) {
+      FailFloat(text);
+    }
+  }
+  if (!rest.empty()) {
+    FailFloat(text);
+  }
+  double value = 0;
+  const auto parsed = std::from_chars(plain.data(), plain.data() + plain.size(), value);
+  if (parsed.ec != std::errc() || parsed.ptr != plain.data() + plain.size()) {
+    FailFloat(text);
+  }
+  return value;
+}
+
+}  // namespace segregation

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace segregation {
+
+// A text that does not hold the number asked for.
+class TConversionError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Plain decimal, minus sign for negatives, no grouping.
+std::string IntToStr(std::int64_t value);
+
+// Reads a 32-bit signed integer: optional leading blanks, an optional sign, then decimal digits,
+// or hexadecimal digits behind "$" or "0x"; nothing may follow. Throws TConversionError with
+// "'<text>' is not a valid integer value" otherwise, or when the value does not fit.
+std::int32_t StrToInt(std::string_view text);
+
+// Writes a real in general form with the given decimal separator: the shortest digits that read
+// back as exactly the same value, no trailing zeros, whole numbers without a separator, and an
+// exponent ("1.5E-7", "1E20") only for very small or very large magnitudes.
+std::string FloatToStr(double value, std::string_view decimalSeparator);
+
+// Reads a real: optional blanks on both sides, an optional sign, digits with the given decimal
+// separator and an optional exponent. Also reads back the "INF", "-INF" and "NAN" that
+// FloatToStr writes. Throws TConversionError with "'<text>' is not a valid floating point value".
+double StrToFloat(std::string_view text, std::string_view decimalSeparator);
+
+}  // namespace segregation

@@ -1,0 +1,129 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <stdexcept>
+#include <string_view>
+#include <vector>
+
+#include "agenten.h"
+#include "cell_P.h"
+#include "random_source.h"
+#include "world_window.h"
+
+namespace segregation {
+
+// An agent count that does not fit on the grid.
+class TPopulationError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The simulated world: a torus of cells, the population living on it, the centres satisfied
+// agents drift toward, and the step that moves them. It reaches its window only through
+// TWorldWindow.
+class TWorld {
+ public:
+  static constexpr int CellPitch = 10;      // pixels from one cell to the next
+  static constexpr int CellHalfEdge = 5;    // a cell's Size
+  static constexpr int AgentRadius = 3;     // an agent's Size
+  static constexpr int CenterCount = 10;    // centres in ten-centre mode
+  static constexpr int NoCenterYet = 10000; // larger than any distance on the grid
+  static constexpr int MaxStep = 10;        // largest offset of a jump, per axis
+  static constexpr int JumpTries = 100;     // tries of an unsatisfied agent to find a free cell
+  static constexpr int DriftTries = 10;     // tries of a satisfied agent to get nearer a centre
+
+  // A world of gridColumns x gridRows cells (each at least MaxStep) with no population yet.
+  // Nothing is drawn until CreateCells.
+  TWorld(TWorldWindow& window, int gridColumns, int gridRows,
+         TRandomSource random = TRandomSource::FromClock());
+
+  // The grid dimensions for a drawing panel of the given pixel size.
+  static int GridExtent(int panelPixels);
+
+  // --- Setup ---------------------------------------------------------------------------------
+  // Gives every cell its place on the drawing surface, then lays out the centres.
+  void CreateCells();
+  // Empties every cell, lays out the centres, gives every cell its distance to the nearest
+  // centre and redraws the whole grid. Leaves the population alone.
+  void SetupCenters();
+  // The agent count typed in the window. Throws TConversionError when the text is not an
+  // integer and TPopulationError when the count exceeds the number of cells. Counts of 0 or
+  // below mean an empty population.
+  int ReadAgentCount() const;
+  // Appends `count` new agents (none if count <= 0) and places them.
+  void CreateAgents(int count);
+  // Puts every agent on its own random free cell with a random kind, unsatisfied, and draws it.
+  void PlaceAgents();
+
+  // --- Run control ---------------------------------------------------------------------------
+  // One step: relocation, census, drift; then the step count goes up and is shown.
+  void Step();
+  // Starts a new run with the window's agent count and centre mode and switches the timer on.
+  // The count is read and checked first: when it is refused, the error propagates and nothing
+  // has changed. Returns the new population size.
+  int NewRun();
+  // Pauses a running simulation or resumes a paused one.
+  void PauseOrResume();
+
+  // --- The phases of a step -------------------------------------------------------------------
+  // Satisfied agents re-mark their cells; each unsatisfied agent jumps to a free cell found
+  // within JumpTries random tries; every agent is drawn; the counts are taken. Stops the timer
+  // when no agent was unsatisfied.
+  void RelocateUnsatisfied();
+  // Every occupied cell counts its neighbours and sets whether its agent is satisfied.
+  void UpdateSatisfaction();
+  // Fills SameCount and OtherCount of the cell at (column, row).
+  void CountNeighbours(int column, int row);
+  // Each satisfied agent tries DriftTries jumps to a free cell strictly nearer a centre.
+  void DriftTowardCenters();
+
+  // --- Geometry -------------------------------------------------------------------------------
+  // Brings a position that left the grid by less than one grid width back onto it.
+  void WrapPosition(int& column, int& row) const;
+  // Rounded distance between two points in the plane; the grid's wrapping is ignored.
+  static int CellDistance(int x1, int y1, int x2, int y2);
+
+  // --- State ----------------------------------------------------------------------------------
+  int GridColumns() const { return gridColumns_; }
+  int GridRows() const { return gridRows_; }
+  int CellCount() const { return gridColumns_ * gridRows_; }
+  TCell& Cell(int column, int row) { return cells_[CellIndex(column, row)]; }
+  const TCell& Cell(int column, int row) const { return cells_[CellIndex(column, row)]; }
+  std::vector<TAgent>& Agents() { return agents_; }
+  const std::vector<TAgent>& Agents() const { return agents_; }
+  int SatisfiedCount() const { return satisfiedCount_; }
+  int UnsatisfiedCount() const { return unsatisfiedCount_; }
+  int StepCount() const { return stepCount_; }
+  TRandomSource& Random() { return random_; }
+
+ private:
+  std::size_t CellIndex(int column, int row) const {
+    return static_cast<std::size_t>(row) * static_cast<std::size_t>(gridColumns_) +
+           static_cast<std::size_t>(column);
+  }
+  TCell& CellOf(const TAgent& agent) { return Cell(agent.Column, agent.Row); }
+  // Records agent `index` in `cell`.
+  void Mark(TCell& cell, int index);
+  // The move bookkeeping: clears and redraws the agent's cell, moves the agent to (column, row)
+  // and records it there.
+  void MoveAgent(int index, int column, int row);
+  // The cell an agent's freshly drawn random step leads to, wrapped onto the grid.
+  TCell& Candidate(TAgent& agent, int& column, int& row);
+  void LayOutTenCenters();
+  void LayOutMiddleCenter();
+
+  TWorldWindow& window_;
+  int gridColumns_;
+  int gridRows_;
+  TRandomSource random_;
+  std::vector<TCell> cells_;  // row by row
+  // The eight wrapped neighbours of every cell, as indices into cells_.
+  std::vector<std::array<std::uint16_t, 8>> neighbours_;
+  std::vector<TAgent> agents_;
+  int satisfiedCount_ = 0;
+  int unsatisfiedCount_ = 0;
+  int stepCount_ = 0;
+};
+
+}  // namespace segregation

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "canvas.h"
+#include "world_window.h"
+
+namespace segregation::test {
+
+// A drawing surface that remembers every call, in order.
+class TRecordingCanvas : public TCanvas {
+ public:
+  enum class TShape { Rectangle, Ellipse };
+  struct TDrawing {
+    TShape Shape;
+    int Left, Top, Right, Bottom;
+    int PenWidth;
+    TColor Pen;
+    TColor Brush;
+  };
+
+  void SetPenWidth(int width) override { penWidth_ = width; }
+  void SetPenColor(TColor color) override { pen_ = color; }
+  void SetBrushColor(TColor color) override { brush_ = color; }
+  void Rectangle(int left, int top, int right, int bottom) override {
+    Drawings.push_back({TShape::Rectangle, left, top, right, bottom, penWidth_, pen_, brush_});
+  }
+  void Ellipse(int left, int top, int right, int bottom) override {
+    Drawings.push_back({TShape::Ellipse, left, top, right, bottom, penWidth_, pen_, brush_});
+  }
+
+  std::vector<TDrawing> Drawings;
+
+ private:
+  int penWidth_ = 1;
+  TColor pen_{};
+  TColor brush_{};
+};
+
+// The window as the world sees it, with settings a test can set and a record of what the world
+// did to it.
+class TRecordingWindow : public TWorldWindow {
+ public:
+  std::string AgentCountText() const override { return AgentCount; }
+  bool TenCenters() const override { return TenCentersChecked; }
+  std::string ThresholdText() const override { return Threshold; }
+  std::string DecimalSeparator() const override { return Separator; }
+  TCanvas& Canvas() override { return Surface; }
+  bool TimerEnabled() const override { return Timer; }
+  void SetTimerEnabled(bool enabled) override { Timer = enabled; }
+  void ShowStepCount(const std::string& text) override { StepLabel = text; }
+
+  std::string AgentCount = "800";
+  bool TenCentersChecked = true;
+  std::string Threshold = "37.5";
+  std::string Separator = ".";
+  TRecordingCanvas Surface;
+  bool Timer = true;
+  std::string StepLabel = "lbl_Steps";
+};
+
+}  // namespace segregation::test
