@@ -32,16 +32,55 @@ int DigitValue(char c, bool hex) {
 
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
+           const auto lower = [](char c) {
+             return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+           };
            return lower(x) == lower(y);
          });
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+// For a number that a double cannot hold, whether it is too small rather than too large. Takes
+// the normalised text "[-]digits[.digits][e[+|-]digits]" with at least one non-zero digit; the
+// decimal exponent of its first significant digit decides, since a double holds every magnitude
+// from about 1E-324 to 1E308.
+bool IsBelowRange(std::string_view plain) {
+  if (!plain.empty() && plain.front() == '-') {
+    plain.remove_prefix(1);
+  }
+  const std::size_t e = plain.find('e');
+  const std::string_view mantissa = plain.substr(0, e);
+  std::int64_t exponent = 0;
+  if (e != std::string_view::npos) {
+    std::string_view exponentText = plain.substr(e + 1);
+    bool negative = false;
+    if (!exponentText.empty() && (exponentText.front() == '+' || exponentText.front() == '-')) {
+      negative = exponentText.front() == '-';
+      exponentText.remove_prefix(1);
+    }
+    constexpr std::int64_t kFarOutside = 1'000'000'000'000;  // texts hold fewer digits than this
+    for (const char c : exponentText) {
+      exponent = std::min(exponent * 10 + (c - '0'), kFarOutside);
+    }
+    if (negative) {
+      exponent = -exponent;
+    }
+  }
+  const std::size_t point = std::min(mantissa.find('.'), mantissa.size());
+  const std::size_t first = mantissa.find_first_not_of("0.");
+  const auto leading = first < point ? static_cast<std::int64_t>(point - first) - 1
+                                     : -static_cast<std::int64_t>(first - point);
+  return leading + exponent < 0;
+}
 
 }  // namespace
 
-std::string IntToStr(std::int64_t value) { return std::to_string(value); }
+std::string IntToStr(std::int64_t value) {
+  return std::to_string(value);
+}
 
 std::int32_t StrToInt(std::string_view text) {
   std::size_t i = 0;
@@ -96,7 +135,8 @@ std::string FloatToStr(double value, std::string_view decimalSeparator) {
   std::array<char, 64> buffer{};
   const auto written = std::to_chars(buffer.data(), buffer.data() + buffer.size(), std::fabs(value),
                                      std::chars_format::scientific);
-  const std::string_view scientific(buffer.data(), static_cast<std::size_t>(written.ptr - buffer.data()));
+  const std::string_view scientific(buffer.data(),
+                                    static_cast<std::size_t>(written.ptr - buffer.data()));
   const std::size_t e = scientific.find('e');
   std::string digits;
   for (char c : scientific.substr(0, e)) {
@@ -139,7 +179,9 @@ double StrToFloat(std::string_view text, std::string_view decimalSeparator) {
     rest.remove_suffix(1);
   }
   std::string plain;  // the number with a '.' separator and without a leading '+'
+  bool hasSign = false;
   if (!rest.empty() && (rest.front() == '+' || rest.front() == '-')) {
+    hasSign = true;
     if (rest.front() == '-') {
       plain += '-';
     }
@@ -149,7 +191,8 @@ double StrToFloat(std::string_view text, std::string_view decimalSeparator) {
     return plain.empty() ? std::numeric_limits<double>::infinity()
                          : -std::numeric_limits<double>::infinity();
   }
-  if (plain.empty() && EqualsIgnoringCase(rest, "NAN")) {
+  // Not-a-number has no sign: "+NAN" and "-NAN" are refused alike.
+  if (!hasSign && EqualsIgnoringCase(rest, "NAN")) {
     return std::numeric_limits<double>::quiet_NaN();
   }
   std::size_t mantissaDigits = 0;
@@ -187,6 +230,12 @@ double StrToFloat(std::string_view text, std::string_view decimalSeparator) {
   }
   double value = 0;
   const auto parsed = std::from_chars(plain.data(), plain.data() + plain.size(), value);
+  if (parsed.ec == std::errc::result_out_of_range && parsed.ptr == plain.data() + plain.size() &&
+      IsBelowRange(plain)) {
+    // Too small for a double: it reads as the nearest value, a zero of the text's sign, as it
+    // would after any arithmetic that underflows. Too large stays an error.
+    return plain.front() == '-' ? -0.0 : 0.0;
+  }
   if (parsed.ec != std::errc() || parsed.ptr != plain.data() + plain.size()) {
     FailFloat(text);
   }

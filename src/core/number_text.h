@@ -28,7 +28,8 @@ std::string FloatToStr(double value, std::string_view decimalSeparator);
 
 // Reads a real: optional blanks on both sides, an optional sign, digits with the given decimal
 // separator and an optional exponent. Also reads back the "INF", "-INF" and "NAN" that
-// FloatToStr writes. Throws TConversionError with "'<text>' is not a valid floating point value".
+// FloatToStr writes. A number too small for a double reads as zero of its sign; one too large,
+// like any other text, throws TConversionError with "'<text>' is not a valid floating point value".
 double StrToFloat(std::string_view text, std::string_view decimalSeparator);
 
 }  // namespace segregation
