@@ -23,12 +23,12 @@ class TAgent {
   std::int32_t Row = 0;
   std::int32_t Kind = 0;  // 0 or 1, fixed at placement
   std::int32_t Shade = 0;
-  bool Satisfied = false;       // result of the last census for this agent
-  std::int32_t PositionX = 0;   // pixel centre of the disc: 10 * Column + 5
-  std::int32_t PositionY = 0;   // pixel centre of the disc: 10 * Row + 5
-  std::int32_t Size = 0;        // radius of the disc
-  std::int32_t StepX = 0;       // column offset of the last step drawn
-  std::int32_t StepY = 0;       // row offset of the last step drawn
+  bool Satisfied = false;      // result of the last census for this agent
+  std::int32_t PositionX = 0;  // pixel centre of the disc: 10 * Column + 5
+  std::int32_t PositionY = 0;  // pixel centre of the disc: 10 * Row + 5
+  std::int32_t Size = 0;       // radius of the disc
+  std::int32_t StepX = 0;      // column offset of the last step drawn
+  std::int32_t StepY = 0;      // row offset of the last step drawn
 };
 
 }  // namespace segregation

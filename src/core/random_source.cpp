@@ -12,7 +12,9 @@ std::uint64_t SplitMix64(std::uint64_t& x) {
   return z ^ (z >> 31);
 }
 
-constexpr std::uint64_t RotateLeft(std::uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
+constexpr std::uint64_t RotateLeft(std::uint64_t x, int k) {
+  return (x << k) | (x >> (64 - k));
+}
 
 std::uint64_t ClockSeed() {
   const auto now = std::chrono::high_resolution_clock::now().time_since_epoch().count();
@@ -26,11 +28,17 @@ TRandomSource::TRandomSource(bool fromClock, std::uint64_t seed)
   Reseed();
 }
 
-TRandomSource TRandomSource::FromClock() { return TRandomSource(true, 0); }
+TRandomSource TRandomSource::FromClock() {
+  return TRandomSource(true, 0);
+}
 
-TRandomSource TRandomSource::Seeded(std::uint64_t seed) { return TRandomSource(false, seed); }
+TRandomSource TRandomSource::Seeded(std::uint64_t seed) {
+  return TRandomSource(false, seed);
+}
 
-void TRandomSource::Reseed() { Seed(fromClock_ ? ClockSeed() : nextSeed_++); }
+void TRandomSource::Reseed() {
+  Seed(fromClock_ ? ClockSeed() : nextSeed_++);
+}
 
 void TRandomSource::Seed(std::uint64_t seed) {
   for (auto& word : state_) {
@@ -75,6 +83,8 @@ std::uint32_t TRandomSource::Below(std::uint32_t n) {
   return static_cast<std::uint32_t>(product >> 32);
 }
 
-double TRandomSource::Real() { return static_cast<double>(Next() >> 11) * 0x1.0p-53; }
+double TRandomSource::Real() {
+  return static_cast<double>(Next() >> 11) * 0x1.0p-53;
+}
 
 }  // namespace segregation

@@ -9,7 +9,9 @@ namespace segregation {
 namespace {
 
 // Nearest integer, halves to the even neighbour.
-int RoundToInt(double value) { return static_cast<int>(std::nearbyint(value)); }
+int RoundToInt(double value) {
+  return static_cast<int>(std::nearbyint(value));
+}
 
 }  // namespace
 
@@ -53,8 +55,8 @@ int TWorld::GridExtent(int panelPixels) {
 void TWorld::CreateCells() {
   for (int row = 0; row < gridRows_; ++row) {
     for (int column = 0; column < gridColumns_; ++column) {
-      Cell(column, row) = TCell(CellPitch * column + CellHalfEdge, CellPitch * row + CellHalfEdge,
-                                CellHalfEdge);
+      Cell(column, row) =
+          TCell(CellPitch * column + CellHalfEdge, CellPitch * row + CellHalfEdge, CellHalfEdge);
     }
   }
   SetupCenters();
@@ -176,7 +178,9 @@ int TWorld::NewRun() {
   return count;
 }
 
-void TWorld::PauseOrResume() { window_.SetTimerEnabled(!window_.TimerEnabled()); }
+void TWorld::PauseOrResume() {
+  window_.SetTimerEnabled(!window_.TimerEnabled());
+}
 
 // --- The phases of a step --------------------------------------------------------------------
 

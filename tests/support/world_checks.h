@@ -37,11 +37,12 @@ inline ::testing::AssertionResult OccupancyIsSound(const TWorld& world) {
   }
   for (int row = 0; row < world.GridRows(); ++row) {
     for (int column = 0; column < world.GridColumns(); ++column) {
-      const bool hasAgent = standing[static_cast<std::size_t>(row * world.GridColumns() + column)] >= 0;
+      const bool hasAgent =
+          standing[static_cast<std::size_t>(row * world.GridColumns() + column)] >= 0;
       if (world.Cell(column, row).Occupied != hasAgent) {
-        return ::testing::AssertionFailure()
-               << "cell (" << column << ", " << row << ") is marked " << world.Cell(column, row).Occupied
-               << " but holds " << (hasAgent ? "an agent" : "none");
+        return ::testing::AssertionFailure() << "cell (" << column << ", " << row << ") is marked "
+                                             << world.Cell(column, row).Occupied << " but holds "
+                                             << (hasAgent ? "an agent" : "none");
       }
     }
   }

@@ -1,0 +1,83 @@
+// Counting neighbours and deciding who is satisfied.
+#include <gtest/gtest.h>
+
+#include "world_fixture.h"
+
+namespace segregation {
+namespace {
+
+// The eight cells around (10, 10), in the order neighbours are put there.
+constexpr int kAround[8][2] = {{9, 9},   {10, 9}, {11, 9},  {9, 10},
+                               {11, 10}, {9, 11}, {10, 11}, {11, 11}};
+
+struct TCensusCase {
+  int Like, Unlike;
+  const char* Threshold;
+  const char* Separator;
+  bool Satisfied;
+};
+
+class Census : public ::testing::TestWithParam<TCensusCase> {};
+
+// An agent of kind 0 at (10, 10) with `Like` kind-0 and `Unlike` kind-1 neighbours.
+TEST_P(Census, LikeShareMustExceedTheThreshold) {
+  const auto& c = GetParam();
+  test::TWorldFixture f;
+  f.StartEmpty();
+  f.Window.Threshold = c.Threshold;
+  f.Window.Separator = c.Separator;
+  const int home = f.PutAgent(10, 10, 0, !c.Satisfied);  // start with the opposite flag
+  int k = 0;
+  for (int i = 0; i < c.Like; ++i, ++k) {
+    f.PutAgent(kAround[k][0], kAround[k][1], 0);
+  }
+  for (int i = 0; i < c.Unlike; ++i, ++k) {
+    f.PutAgent(kAround[k][0], kAround[k][1], 1);
+  }
+  f.World.UpdateSatisfaction();
+  EXPECT_EQ(f.World.Cell(10, 10).SameCount, c.Like);
+  EXPECT_EQ(f.World.Cell(10, 10).OtherCount, c.Unlike);
+  EXPECT_EQ(f.World.Agents()[static_cast<std::size_t>(home)].Satisfied, c.Satisfied);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Census,
+    ::testing::Values(TCensusCase{0, 0, "0", ".", false},     // alone: share 0, even at 0
+                      TCensusCase{1, 0, "0", ".", true},      // 100 % > 0
+                      TCensusCase{0, 3, "0", ".", false},     // 0 % is not > 0
+                      TCensusCase{3, 5, "37.5", ".", false},  // exactly 37.5 % is not enough
+                      TCensusCase{3, 4, "37.5", ".", true},   // 42.9 %
+                      TCensusCase{3, 5, "37,5", ",", false},  // the locale's separator
+                      TCensusCase{3, 4, "37,5", ",", true}, TCensusCase{1, 1, "50", ".", false},
+                      TCensusCase{2, 1, "62,5", ",", true},
+                      TCensusCase{8, 0, "100", ".", false},  // nobody is ever satisfied at 100
+                      TCensusCase{7, 1, "87.5", ".", false}, TCensusCase{4, 4, "12.5", ".", true}));
+
+TEST(Census, NeighboursWrapAroundTheEdges) {
+  test::TWorldFixture f;
+  f.StartEmpty();
+  f.PutAgent(0, 0, 1);
+  f.PutAgent(39, 39, 1);
+  f.PutAgent(39, 0, 1);
+  f.PutAgent(0, 39, 0);
+  f.PutAgent(1, 1, 0);
+  f.PutAgent(2, 2, 1);  // not a neighbour of (0, 0)
+  f.World.CountNeighbours(0, 0);
+  EXPECT_EQ(f.World.Cell(0, 0).SameCount, 2);
+  EXPECT_EQ(f.World.Cell(0, 0).OtherCount, 2);
+}
+
+TEST(Census, OnlyOccupiedCellsAreCounted) {
+  test::TWorldFixture f;
+  f.StartEmpty();
+  f.PutAgent(10, 10, 0);
+  const int leaver = f.PutAgent(11, 10, 0);
+  f.World.Cell(11, 10).Occupied = false;  // as when an agent has moved on
+  f.World.Agents()[static_cast<std::size_t>(leaver)].Row = 30;
+  f.World.UpdateSatisfaction();
+  EXPECT_EQ(f.World.Cell(10, 10).SameCount, 0);
+  EXPECT_FALSE(f.World.Agents()[0].Satisfied);
+}
+
+}  // namespace
+}  // namespace segregation

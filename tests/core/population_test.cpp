@@ -1,0 +1,99 @@
+// Creating and placing the population.
+#include <gtest/gtest.h>
+
+#include "number_text.h"
+#include "world_checks.h"
+#include "world_fixture.h"
+
+namespace segregation {
+namespace {
+
+using test::TRecordingCanvas;
+
+struct TCountCase {
+  const char* Text;
+  std::size_t Agents;
+};
+
+class PopulationSize : public ::testing::TestWithParam<TCountCase> {};
+
+TEST_P(PopulationSize, EveryAgentOnItsOwnCellUnsatisfied) {
+  test::TWorldFixture f;
+  f.Window.AgentCount = GetParam().Text;
+  f.Start();
+  const auto& agents = f.World.Agents();
+  ASSERT_EQ(agents.size(), GetParam().Agents);
+  EXPECT_TRUE(test::OccupancyIsSound(f.World));
+  for (const TAgent& agent : agents) {
+    EXPECT_FALSE(agent.Satisfied);
+    EXPECT_TRUE(agent.Kind == 0 || agent.Kind == 1);
+  }
+  // Setup draws the grid and the centres, then every agent once, in list order.
+  const auto& drawings = f.Window.Surface.Drawings;
+  ASSERT_EQ(drawings.size(), 1610u + agents.size());
+  for (std::size_t i = 0; i < agents.size(); ++i) {
+    const auto& d = drawings[1610 + i];
+    EXPECT_EQ(d.Shape, TRecordingCanvas::TShape::Ellipse);
+    EXPECT_EQ(d.Left, agents[i].PositionX - 3);
+    EXPECT_EQ(d.Top, agents[i].PositionY - 3);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, PopulationSize,
+                         ::testing::Values(TCountCase{"0", 0}, TCountCase{"-5", 0},
+                                           TCountCase{"1", 1}, TCountCase{"800", 800},
+                                           TCountCase{"1599", 1599}, TCountCase{"1600", 1600},
+                                           TCountCase{"$320", 800}, TCountCase{" +800", 800}));
+
+TEST(Population, KindsAreFairDraws) {
+  int kindOne = 0;
+  int total = 0;
+  for (std::uint64_t seed = 1; seed <= 10; ++seed) {
+    test::TWorldFixture f(seed);
+    f.Start();
+    for (const TAgent& agent : f.World.Agents()) {
+      kindOne += agent.Kind;
+      ++total;
+    }
+  }
+  ASSERT_EQ(total, 8000);
+  // Binomial(8000, 1/2): standard deviation about 45.
+  EXPECT_GT(kindOne, 4000 - 200);
+  EXPECT_LT(kindOne, 4000 + 200);
+}
+
+struct TRefusedCase {
+  const char* Text;
+  const char* Message;
+  bool NotAnInteger;
+};
+
+class RefusedCount : public ::testing::TestWithParam<TRefusedCase> {};
+
+TEST_P(RefusedCount, IsReportedWithItsMessage) {
+  test::TWorldFixture f;
+  f.Window.AgentCount = GetParam().Text;
+  try {
+    f.World.ReadAgentCount();
+    FAIL() << "accepted '" << GetParam().Text << "'";
+  } catch (const TConversionError& e) {
+    EXPECT_TRUE(GetParam().NotAnInteger);
+    EXPECT_STREQ(e.what(), GetParam().Message);
+  } catch (const TPopulationError& e) {
+    EXPECT_FALSE(GetParam().NotAnInteger);
+    EXPECT_STREQ(e.what(), GetParam().Message);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, RefusedCount,
+    ::testing::Values(TRefusedCase{"abc", "'abc' is not a valid integer value", true},
+                      TRefusedCase{"", "'' is not a valid integer value", true},
+                      TRefusedCase{"8e2", "'8e2' is not a valid integer value", true},
+                      TRefusedCase{"1601", "'1601' agents do not fit on the 1600 cells", false},
+                      TRefusedCase{" $FFFF", "' $FFFF' agents do not fit on the 1600 cells", false},
+                      TRefusedCase{"2147483647", "'2147483647' agents do not fit on the 1600 cells",
+                                   false}));
+
+}  // namespace
+}  // namespace segregation

@@ -1,0 +1,120 @@
+#include "random_source.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "agenten.h"
+
+namespace segregation {
+namespace {
+
+// Pearson's chi-square statistic of observed counts against equal expected counts.
+template <std::size_t N>
+double ChiSquare(const std::array<int, N>& counts, int draws) {
+  const double expected = static_cast<double>(draws) / N;
+  double sum = 0;
+  for (const int c : counts) {
+    sum += (c - expected) * (c - expected) / expected;
+  }
+  return sum;
+}
+
+TEST(RandomSource, BelowStaysInRange) {
+  auto random = TRandomSource::Seeded(7);
+  for (const std::uint32_t n : {1u, 2u, 21u, 40u, 1600u, 0xFFFFFFFFu}) {
+    for (int i = 0; i < 20000; ++i) {
+      ASSERT_LT(random.Below(n), n) << "n = " << n;
+    }
+  }
+}
+
+TEST(RandomSource, RealIsInUnitIntervalAndCentred) {
+  auto random = TRandomSource::Seeded(11);
+  double sum = 0;
+  const int draws = 100000;
+  for (int i = 0; i < draws; ++i) {
+    const double x = random.Real();
+    ASSERT_GE(x, 0.0);
+    ASSERT_LT(x, 1.0);
+    sum += x;
+  }
+  EXPECT_NEAR(sum / draws, 0.5, 0.01);
+}
+
+TEST(RandomSource, SameSeedSameSequenceAndReseedMovesOn) {
+  auto a = TRandomSource::Seeded(42);
+  auto b = TRandomSource::Seeded(42);
+  std::vector<std::uint32_t> first;
+  for (int i = 0; i < 100; ++i) {
+    first.push_back(a.Below(1000));
+    ASSERT_EQ(first.back(), b.Below(1000));
+  }
+  a.Reseed();
+  std::vector<std::uint32_t> afterReseed;
+  for (int i = 0; i < 100; ++i) {
+    afterReseed.push_back(a.Below(1000));
+  }
+  EXPECT_NE(first, afterReseed);
+  // Seeding again with the original seed restarts the original sequence.
+  a.Seed(42);
+  for (int i = 0; i < 100; ++i) {
+    ASSERT_EQ(first[static_cast<std::size_t>(i)], a.Below(1000));
+  }
+}
+
+TEST(RandomSource, ClockSeededSourcesDiffer) {
+  auto a = TRandomSource::FromClock();
+  std::vector<std::uint32_t> first;
+  for (int i = 0; i < 16; ++i) {
+    first.push_back(a.Below(1u << 30));
+  }
+  a.Reseed();
+  std::vector<std::uint32_t> second;
+  for (int i = 0; i < 16; ++i) {
+    second.push_back(a.Below(1u << 30));
+  }
+  EXPECT_NE(first, second);
+}
+
+// Each offset of a heading takes every value from -10 to 10, equally often.
+TEST(Agent, ChangeHeadingDrawsUniformOffsets) {
+  auto random = TRandomSource::Seeded(3);
+  TAgent agent;
+  std::array<int, 21> xCounts{};
+  std::array<int, 21> yCounts{};
+  const int draws = 105000;
+  for (int i = 0; i < draws; ++i) {
+    agent.ChangeHeading(random, 10);
+    ASSERT_GE(agent.StepX, -10);
+    ASSERT_LE(agent.StepX, 10);
+    ASSERT_GE(agent.StepY, -10);
+    ASSERT_LE(agent.StepY, 10);
+    ++xCounts[static_cast<std::size_t>(agent.StepX + 10)];
+    ++yCounts[static_cast<std::size_t>(agent.StepY + 10)];
+  }
+  for (std::size_t v = 0; v < 21; ++v) {
+    EXPECT_GT(xCounts[v], 0) << "StepX never took " << int(v) - 10;
+    EXPECT_GT(yCounts[v], 0) << "StepY never took " << int(v) - 10;
+  }
+  // 20 degrees of freedom: 52.6 is the 99.99 % quantile.
+  EXPECT_LT(ChiSquare(xCounts, draws), 52.6);
+  EXPECT_LT(ChiSquare(yCounts, draws), 52.6);
+}
+
+TEST(Agent, RandomBetweenIncludesBothEnds) {
+  auto random = TRandomSource::Seeded(5);
+  std::array<int, 3> counts{};
+  for (int i = 0; i < 3000; ++i) {
+    const int v = TAgent::RandomBetween(random, -1, 1);
+    ASSERT_GE(v, -1);
+    ASSERT_LE(v, 1);
+    ++counts[static_cast<std::size_t>(v + 1)];
+  }
+  EXPECT_LT(ChiSquare(counts, 3000), 18.4);  // 2 degrees of freedom, 99.99 %
+}
+
+}  // namespace
+}  // namespace segregation

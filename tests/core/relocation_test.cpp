@@ -1,0 +1,120 @@
+// The relocation phase: unsatisfied agents jump, satisfied ones stay, everyone is counted.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "world_checks.h"
+#include "world_fixture.h"
+
+namespace segregation {
+namespace {
+
+using test::TRecordingCanvas;
+
+// The shortest offset from a to b around a ring of the given size.
+int RingOffset(int a, int b, int size) {
+  int d = std::abs(a - b) % size;
+  return std::min(d, size - d);
+}
+
+TEST(Relocation, FirstStepFindsEveryAgentUnsatisfiedAndMovesThemToFreeCells) {
+  test::TWorldFixture f;
+  f.Start();
+  const std::vector<TAgent> before = f.World.Agents();
+  f.Window.Surface.Drawings.clear();
+  f.World.RelocateUnsatisfied();
+  EXPECT_EQ(f.World.UnsatisfiedCount(), 800);
+  EXPECT_EQ(f.World.SatisfiedCount(), 0);
+  EXPECT_TRUE(f.Window.Timer);
+  EXPECT_TRUE(test::OccupancyIsSound(f.World));
+  int moved = 0;
+  for (std::size_t i = 0; i < before.size(); ++i) {
+    const TAgent& a = f.World.Agents()[i];
+    EXPECT_LE(RingOffset(a.Column, before[i].Column, 40), 10);
+    EXPECT_LE(RingOffset(a.Row, before[i].Row, 40), 10);
+    moved += (a.Column != before[i].Column || a.Row != before[i].Row) ? 1 : 0;
+  }
+  EXPECT_GT(moved, 700);
+  // Every agent is drawn once; each move first repaints the cell it left.
+  int discs = 0;
+  int cells = 0;
+  for (const auto& d : f.Window.Surface.Drawings) {
+    (d.Shape == TRecordingCanvas::TShape::Ellipse ? discs : cells) += 1;
+  }
+  EXPECT_EQ(discs, 800);
+  EXPECT_EQ(cells, moved);
+}
+
+TEST(Relocation, JumpedAgentIsDrawnAtItsNewCellAfterItsOldCellIsCleared) {
+  test::TWorldFixture f;
+  f.StartEmpty();
+  f.PutAgent(5, 5, 1);
+  f.Window.Surface.Drawings.clear();
+  f.World.RelocateUnsatisfied();
+  const TAgent& a = f.World.Agents()[0];
+  const auto& drawings = f.Window.Surface.Drawings;
+  ASSERT_TRUE(a.Column != 5 || a.Row != 5);
+  ASSERT_EQ(drawings.size(), 2u);
+  EXPECT_EQ(drawings[0].Shape, TRecordingCanvas::TShape::Rectangle);
+  EXPECT_EQ(drawings[0].Left, 50);
+  EXPECT_EQ(drawings[0].Top, 50);
+  EXPECT_EQ(drawings[1].Shape, TRecordingCanvas::TShape::Ellipse);
+  EXPECT_EQ(drawings[1].Left, a.PositionX - 3);
+  EXPECT_EQ(drawings[1].Brush, clWhite);
+  EXPECT_FALSE(f.World.Cell(5, 5).Occupied);
+  EXPECT_EQ(f.World.Cell(5, 5).State, 1);  // the record stays behind
+  EXPECT_EQ(f.World.Cell(5, 5).AgentIndex, 0);
+}
+
+TEST(Relocation, SatisfiedAgentsStayAndReMarkTheirCells) {
+  test::TWorldFixture f;
+  f.StartEmpty();
+  f.PutAgent(3, 4, 0, true);
+  f.PutAgent(30, 31, 1, true);
+  f.World.Cell(3, 4).AgentIndex = 1;  // a stale record is put right
+  f.World.Cell(3, 4).State = 1;
+  f.World.RelocateUnsatisfied();
+  EXPECT_EQ(f.World.SatisfiedCount(), 2);
+  EXPECT_EQ(f.World.UnsatisfiedCount(), 0);
+  EXPECT_EQ(f.World.Agents()[0].Column, 3);
+  EXPECT_EQ(f.World.Agents()[1].Row, 31);
+  EXPECT_TRUE(test::OccupancyIsSound(f.World));
+  EXPECT_FALSE(f.Window.Timer) << "no unsatisfied agent stops the run";
+}
+
+TEST(Relocation, OneUnsatisfiedAgentKeepsTheRunGoing) {
+  test::TWorldFixture f;
+  f.StartEmpty();
+  f.PutAgent(3, 4, 0, true);
+  f.PutAgent(20, 20, 1, false);
+  f.World.RelocateUnsatisfied();
+  EXPECT_EQ(f.World.SatisfiedCount(), 1);
+  EXPECT_EQ(f.World.UnsatisfiedCount(), 1);
+  EXPECT_TRUE(f.Window.Timer);
+}
+
+TEST(Relocation, OnAFullGridNobodyMovesButAllAreUnsatisfied) {
+  test::TWorldFixture f;
+  f.Window.AgentCount = "1600";
+  f.Start();
+  const std::vector<TAgent> before = f.World.Agents();
+  f.World.RelocateUnsatisfied();
+  EXPECT_EQ(f.World.UnsatisfiedCount(), 1600);
+  for (std::size_t i = 0; i < before.size(); ++i) {
+    ASSERT_EQ(f.World.Agents()[i].Column, before[i].Column);
+    ASSERT_EQ(f.World.Agents()[i].Row, before[i].Row);
+  }
+  EXPECT_TRUE(test::OccupancyIsSound(f.World));
+}
+
+TEST(Relocation, EmptyPopulationStopsTheRun) {
+  test::TWorldFixture f;
+  f.StartEmpty();
+  f.World.RelocateUnsatisfied();
+  EXPECT_EQ(f.World.SatisfiedCount(), 0);
+  EXPECT_EQ(f.World.UnsatisfiedCount(), 0);
+  EXPECT_FALSE(f.Window.Timer);
+}
+
+}  // namespace
+}  // namespace segregation

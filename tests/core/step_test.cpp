@@ -1,0 +1,211 @@
+// The step cycle and run control: counting, stopping, new runs, pausing.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "number_text.h"
+#include "world_checks.h"
+#include "world_fixture.h"
+
+namespace segregation {
+namespace {
+
+TEST(Step, CountsAndShowsEachStep) {
+  test::TWorldFixture f;
+  f.Start();
+  EXPECT_EQ(f.Window.StepLabel, "lbl_Steps");
+  f.World.Step();
+  EXPECT_EQ(f.World.StepCount(), 1);
+  EXPECT_EQ(f.Window.StepLabel, "1");
+  f.World.Step();
+  EXPECT_EQ(f.Window.StepLabel, "2");
+  EXPECT_EQ(f.World.SatisfiedCount() + f.World.UnsatisfiedCount(), 800);
+}
+
+TEST(Step, EmptyPopulationStopsAtTheFirstStep) {
+  test::TWorldFixture f;
+  f.StartEmpty();
+  f.World.Step();
+  EXPECT_FALSE(f.Window.Timer);
+  EXPECT_EQ(f.Window.StepLabel, "1");
+}
+
+// The run stops at the first step that begins with no unsatisfied agent; until then every step
+// found at least one.
+TEST(Step, RunStopsByItselfWhenNobodyIsUnsatisfied) {
+  test::TWorldFixture f(2024);
+  f.Start();
+  while (f.Window.Timer && f.World.StepCount() < 5000) {
+    f.World.Step();
+    if (f.Window.Timer) {
+      ASSERT_GT(f.World.UnsatisfiedCount(), 0);
+    }
+  }
+  ASSERT_FALSE(f.Window.Timer) << "no stop within 5000 steps";
+  EXPECT_EQ(f.World.UnsatisfiedCount(), 0);
+  EXPECT_EQ(f.World.SatisfiedCount(), 800);
+  EXPECT_EQ(f.Window.StepLabel, IntToStr(f.World.StepCount()));
+  // A resumed run stops again at its next step unless the last census found someone unsatisfied.
+  f.World.PauseOrResume();
+  ASSERT_TRUE(f.Window.Timer);
+  f.World.Step();
+  EXPECT_EQ(f.Window.Timer, f.World.UnsatisfiedCount() > 0);
+}
+
+TEST(Step, AtThreshold100TheRunNeverStops) {
+  test::TWorldFixture f;
+  f.Window.Threshold = "100";
+  f.Start();
+  for (int i = 0; i < 300; ++i) {
+    f.World.Step();
+    ASSERT_TRUE(f.Window.Timer);
+    ASSERT_EQ(f.World.UnsatisfiedCount(), 800);
+  }
+}
+
+TEST(RunControl, PauseOrResumeTwiceLeavesTheRunAsItWas) {
+  for (const bool running : {true, false}) {
+    test::TWorldFixture f;
+    f.Start();
+    f.Window.Timer = running;
+    f.World.PauseOrResume();
+    EXPECT_EQ(f.Window.Timer, !running);
+    f.World.PauseOrResume();
+    EXPECT_EQ(f.Window.Timer, running);
+  }
+}
+
+TEST(RunControl, NewRunWhilePausedStartsAFreshRunAtOnce) {
+  test::TWorldFixture f;
+  f.Start();
+  for (int i = 0; i < 5; ++i) {
+    f.World.Step();
+  }
+  f.World.PauseOrResume();
+  ASSERT_FALSE(f.Window.Timer);
+  f.Window.AgentCount = "300";
+  f.Window.TenCentersChecked = false;
+  EXPECT_EQ(f.World.NewRun(), 300);
+  EXPECT_TRUE(f.Window.Timer);
+  EXPECT_EQ(f.World.StepCount(), 0);
+  EXPECT_EQ(f.Window.StepLabel, "5") << "the label keeps its number until the next step ends";
+  EXPECT_EQ(f.World.Agents().size(), 300u);
+  EXPECT_TRUE(f.World.Cell(20, 20).IsCenter);
+  EXPECT_TRUE(test::OccupancyIsSound(f.World));
+  for (const TAgent& a : f.World.Agents()) {
+    EXPECT_FALSE(a.Satisfied);
+  }
+  f.World.Step();
+  EXPECT_EQ(f.World.UnsatisfiedCount(), 300);
+  EXPECT_EQ(f.Window.StepLabel, "1");
+}
+
+// A refused agent count changes nothing: population, cells with their marks, step count, timer,
+// and the drawing surface stay as they were, and later steps run normally.
+class RefusedNewRun : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(RefusedNewRun, ChangesNothing) {
+  for (const bool running : {true, false}) {
+    test::TWorldFixture f;
+    f.Start();
+    for (int i = 0; i < 3; ++i) {
+      f.World.Step();
+    }
+    f.Window.Timer = running;
+    const std::vector<TAgent> agents = f.World.Agents();
+    std::vector<TCell> cells;
+    for (int row = 0; row < 40; ++row) {
+      for (int column = 0; column < 40; ++column) {
+        cells.push_back(f.World.Cell(column, row));
+      }
+    }
+    const std::size_t drawings = f.Window.Surface.Drawings.size();
+    f.Window.AgentCount = GetParam();
+    EXPECT_ANY_THROW(f.World.NewRun());
+    EXPECT_EQ(f.World.StepCount(), 3);
+    EXPECT_EQ(f.Window.Timer, running);
+    EXPECT_EQ(f.Window.Surface.Drawings.size(), drawings);
+    ASSERT_EQ(f.World.Agents().size(), agents.size());
+    for (std::size_t i = 0; i < agents.size(); ++i) {
+      const TAgent& a = f.World.Agents()[i];
+      ASSERT_TRUE(a.Column == agents[i].Column && a.Row == agents[i].Row &&
+                  a.Kind == agents[i].Kind && a.Satisfied == agents[i].Satisfied);
+    }
+    std::size_t k = 0;
+    for (int row = 0; row < 40; ++row) {
+      for (int column = 0; column < 40; ++column, ++k) {
+        const TCell& c = f.World.Cell(column, row);
+        ASSERT_TRUE(c.Occupied == cells[k].Occupied && c.AgentIndex == cells[k].AgentIndex &&
+                    c.State == cells[k].State && c.IsCenter == cells[k].IsCenter &&
+                    c.CenterDistance == cells[k].CenterDistance);
+      }
+    }
+    // The old run goes on as if nothing had happened.
+    f.World.Step();
+    EXPECT_EQ(f.World.StepCount(), 4);
+    EXPECT_EQ(f.World.SatisfiedCount() + f.World.UnsatisfiedCount(), 800);
+    EXPECT_TRUE(test::OccupancyIsSound(f.World));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, RefusedNewRun,
+                         ::testing::Values("abc", "", "12abc", "1.5", "1601", "2147483648",
+                                           "0x7FFFFFFF"));
+
+// The bookkeeping holds after every phase of many seeded runs, whatever the population size,
+// centre mode and threshold.
+struct TSoundnessCase {
+  int Agents;
+  bool TenCenters;
+  const char* Threshold;
+};
+
+class Soundness : public ::testing::TestWithParam<TSoundnessCase> {};
+
+TEST_P(Soundness, HoldsAfterEveryPhase) {
+  const auto& c = GetParam();
+  for (std::uint64_t seed = 1; seed <= 4; ++seed) {
+    test::TWorldFixture f(seed * 7919);
+    f.Window.AgentCount = IntToStr(c.Agents);
+    f.Window.TenCentersChecked = c.TenCenters;
+    f.Window.Threshold = c.Threshold;
+    f.Start();
+    ASSERT_TRUE(test::OccupancyIsSound(f.World)) << "after placement";
+    for (int step = 1; step <= 40; ++step) {
+      f.World.RelocateUnsatisfied();
+      ASSERT_TRUE(test::OccupancyIsSound(f.World)) << "relocation of step " << step;
+      ASSERT_EQ(f.World.SatisfiedCount() + f.World.UnsatisfiedCount(), c.Agents);
+      f.World.UpdateSatisfaction();
+      ASSERT_TRUE(test::OccupancyIsSound(f.World)) << "census of step " << step;
+      f.World.DriftTowardCenters();
+      ASSERT_TRUE(test::OccupancyIsSound(f.World)) << "drift of step " << step;
+    }
+  }
+}
+
+std::vector<TSoundnessCase> SoundnessCases() {
+  std::vector<TSoundnessCase> cases;
+  for (const int agents : {0, 1, 800, 1599, 1600}) {
+    for (const bool ten : {true, false}) {
+      for (const char* threshold : {"0", "37.5", "100"}) {
+        cases.push_back({agents, ten, threshold});
+      }
+    }
+  }
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, Soundness, ::testing::ValuesIn(SoundnessCases()),
+                         [](const auto& param_info) {
+                           std::string name = "N" + IntToStr(param_info.param.Agents) +
+                                              (param_info.param.TenCenters ? "_Ten_" : "_Middle_") +
+                                              "T" + param_info.param.Threshold;
+                           for (char& ch : name) {
+                             ch = (ch == '.') ? '_' : ch;
+                           }
+                           return name;
+                         });
+
+}  // namespace
+}  // namespace segregation

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdint>
+
+#include "recording_window.h"
+#include "world.h"
+
+namespace segregation::test {
+
+// A seeded 40 x 40 world on a recording window.
+struct TWorldFixture {
+  explicit TWorldFixture(std::uint64_t seed = 1)
+      : World(Window, 40, 40, TRandomSource::Seeded(seed)) {}
+
+  // What the window does at start: cells, centres, then the population of the agent-count text.
+  void Start() {
+    World.CreateCells();
+    World.CreateAgents(World.ReadAgentCount());
+  }
+
+  // Cells and centres only, for hand-placed populations.
+  void StartEmpty() {
+    Window.AgentCount = "0";
+    Start();
+  }
+
+  // Appends an agent of the given kind at (column, row) and records it in its cell.
+  int PutAgent(int column, int row, int kind, bool satisfied = false) {
+    TAgent agent;
+    agent.Column = column;
+    agent.Row = row;
+    agent.PositionX = 10 * column + 5;
+    agent.PositionY = 10 * row + 5;
+    agent.Size = 3;
+    agent.Kind = kind;
+    agent.Satisfied = satisfied;
+    World.Agents().push_back(agent);
+    const int index = static_cast<int>(World.Agents().size()) - 1;
+    TCell& cell = World.Cell(column, row);
+    cell.Occupied = true;
+    cell.State = kind;
+    cell.AgentIndex = index;
+    return index;
+  }
+
+  TRecordingWindow Window;
+  TWorld World;
+};
+
+}  // namespace segregation::test
