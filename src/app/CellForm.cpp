@@ -1,0 +1,311 @@
+#include "CellForm.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QFontDatabase>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSlider>
+#include <QStringList>
+#include <QTimer>
+
+#include "number_text.h"
+
+namespace segregation {
+namespace {
+
+QColor ToQColor(TColor color) {
+  return {color.R, color.G, color.B};
+}
+
+// Wine's free Tahoma, with the metrics of the original; fontconfig does not know it.
+constexpr const char* TahomaFile = "/usr/share/wine/fonts/tahoma.ttf";
+
+QStringList InterfaceFontFamilies() {
+  static const QStringList families = [] {
+    QStringList found;
+    if (QFile::exists(TahomaFile)) {
+      const int id = QFontDatabase::addApplicationFont(TahomaFile);
+      if (id >= 0) {
+        found << QFontDatabase::applicationFontFamilies(id);
+      }
+    }
+    found << "Tahoma"
+          << "DejaVu Sans"
+          << "Liberation Sans";
+    return found;
+  }();
+  return families;
+}
+
+QLabel* NewLabel(QWidget* parent, const QString& caption, QRect geometry,
+                 Qt::Alignment alignment = Qt::AlignLeft) {
+  auto* label = new QLabel(caption, parent);
+  label->setGeometry(geometry);
+  label->setAlignment(alignment | Qt::AlignTop);
+  return label;
+}
+
+// A label grows to take its whole caption, keeping its right edge where it is right-aligned and
+// its left edge otherwise.
+void SetCaption(QLabel* label, const QString& caption) {
+  label->setText(caption);
+  const int needed = label->fontMetrics().horizontalAdvance(caption);
+  if (needed <= label->width()) {
+    return;
+  }
+  QRect geometry = label->geometry();
+  if (label->alignment() & Qt::AlignRight) {
+    geometry.setLeft(geometry.right() + 1 - needed);
+  } else {
+    geometry.setWidth(needed);
+  }
+  label->setGeometry(geometry);
+}
+
+}  // namespace
+
+QFont InterfaceFont(int pixels) {
+  QFont font;
+  font.setFamilies(InterfaceFontFamilies());
+  font.setStyleHint(QFont::SansSerif);
+  font.setPixelSize(pixels);
+  return font;
+}
+
+TForm1::TForm1(QWidget* parent) : QWidget(parent) {
+  CreateControls();
+  FormCreate();
+}
+
+TForm1::~TForm1() {
+  FormDestroy();
+}
+
+void TForm1::CreateControls() {
+  setWindowTitle(QString::fromUtf8(Caption));
+  setFixedSize(800, 482);
+  move(0, 0);
+  setFont(InterfaceFont(FontPixels));
+
+  ZeichenPanel = new QFrame(this);
+  ZeichenPanel->setGeometry(8, 9, 404, 404);
+  ZeichenPanel->setFrameStyle(QFrame::WinPanel | QFrame::Sunken);  // two pixels, sunken
+
+  B_setup = new QPushButton("new Setup", this);
+  B_setup->setGeometry(428, 8, 75, 25);
+  B_stop = new QPushButton("start / stop", this);
+  B_stop->setGeometry(508, 8, 75, 25);
+
+  CB_mCent = new QCheckBox("setup with ten spred centers", this);
+  CB_mCent->setGeometry(592, 16, 161, 17);
+  CB_mCent->setChecked(true);
+
+  lbl_Steps = NewLabel(this, "lbl_Steps", {606, 48, 39, 12}, Qt::AlignRight);
+  lbl_timesteps = NewLabel(this, ": timesteps", {648, 48, 47, 12});
+  Label1 = NewLabel(this, "threshold :", {434, 61, 49, 12});
+  Lbl_B = NewLabel(this, "__8", {490, 61, 15, 12});
+  Label2 = NewLabel(this, "=", {514, 61, 7, 12});
+  Lbl_P = NewLabel(this, "___", {526, 61, 15, 12});
+  Label5 = NewLabel(this, "%", {546, 61, 10, 12});
+
+  TrB_thresh = new QSlider(Qt::Horizontal, this);
+  TrB_thresh->setGeometry(424, 80, 153, 41);
+  TrB_thresh->setRange(0, 8);
+  TrB_thresh->setSingleStep(1);
+  TrB_thresh->setPageStep(2);
+  TrB_thresh->setTickPosition(QSlider::TicksBelow);
+  TrB_thresh->setTickInterval(1);
+  TrB_thresh->setValue(3);
+
+  Edit_anzAg = new QLineEdit("800", this);
+  Edit_anzAg->setGeometry(588, 80, 41, 20);
+  Lbl_TextAnzahl =
+      NewLabel(this, QString::fromUtf8(": Anzahl Agenten f\u00fcr Setup"), {632, 88, 123, 12});
+
+  RChart1 = new TRChart(this);
+  RChart1->setGeometry(416, 128, 369, 320);
+  RChart1->setFont(InterfaceFont(ChartFontPixels));
+  RChart1->SetCaption(QString::fromUtf8(ChartCaption));
+
+  Timer1 = new QTimer(this);
+  Timer1->setInterval(1);
+  Timer1->setTimerType(Qt::PreciseTimer);
+
+  for (QLabel* label :
+       {lbl_Steps, lbl_timesteps, Label1, Lbl_B, Label2, Lbl_P, Label5, Lbl_TextAnzahl}) {
+    SetCaption(label, label->text());
+  }
+
+  ZeichenPanel->setFocusPolicy(Qt::NoFocus);
+  setTabOrder(B_setup, B_stop);
+  setTabOrder(B_stop, Edit_anzAg);
+  setTabOrder(Edit_anzAg, CB_mCent);
+  setTabOrder(CB_mCent, TrB_thresh);
+  B_setup->setFocus();
+
+  // Connected once the design-time values are in, so that setting them fires no handler.
+  connect(B_setup, &QPushButton::clicked, this, &TForm1::B_setupClick);
+  connect(B_stop, &QPushButton::clicked, this, &TForm1::B_stopClick);
+  connect(TrB_thresh, &QSlider::valueChanged, this, &TForm1::TrB_threshChange);
+  connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
+}
+
+// --- Handlers ------------------------------------------------------------------------------------
+
+template <typename Work>
+void TForm1::Handle(Work&& work) {
+  try {
+    work();
+  } catch (const std::exception& error) {
+    ShowError(error);
+  }
+}
+
+void TForm1::ShowError(const std::exception& error) {
+  // Modal: its own event loop keeps the step timer ticking while it is open.
+  QMessageBox box(QMessageBox::Critical, QString::fromUtf8(ApplicationTitle),
+                  QString::fromUtf8(error.what()) + ".", QMessageBox::Ok, this);
+  box.setTextFormat(Qt::PlainText);
+  box.exec();
+}
+
+void TForm1::FormCreate() {
+  Handle([this] {
+    world_ = std::make_unique<TWorld>(*this, TWorld::GridExtent(ZeichenPanel->width()),
+                                      TWorld::GridExtent(ZeichenPanel->height()));
+    CreateImage();
+    world_->CreateCells();
+    RestartChart();
+    const int count = world_->ReadAgentCount();
+    world_->CreateAgents(count);
+    // Qt composes every repaint off screen and shows it in one piece: the panel is double
+    // buffered as it stands.
+    TrB_threshChange();
+    RChart1->SetScaleBounds(TScalePair::Primary, TAxis::Horizontal, 0, PlottedSteps);
+    RChart1->SetScaleBounds(TScalePair::Primary, TAxis::Vertical, 0, count);
+    RChart1->ShowChart();
+    SetTimerEnabled(true);
+  });
+}
+
+void TForm1::CreateImage() {
+  surface_ = std::make_unique<TImageCanvas>(ZeichenPanel->size());
+  DrawImage = new TImageView(*surface_, ZeichenPanel);
+  // The panel's border leaves its client area to the view: the surface shows from its top-left
+  // corner as far as the client area reaches.
+  DrawImage->setGeometry(ZeichenPanel->contentsRect());
+  DrawImage->show();
+}
+
+void TForm1::B_setupClick() {
+  Handle([this] {
+    const int count = world_->NewRun();
+    RChart1->SetScaleBounds(TScalePair::Primary, TAxis::Vertical, 0, count);
+    RestartChart();
+  });
+}
+
+void TForm1::B_stopClick() {
+  Handle([this] { world_->PauseOrResume(); });
+}
+
+void TForm1::Timer1Timer() {
+  Handle([this] {
+    if (!world_) {
+      return;
+    }
+    world_->Step();
+    PlotStep();
+  });
+}
+
+void TForm1::TrB_threshChange() {
+  Handle([this] {
+    const int eighths = TrB_thresh->value();
+    SetCaption(Lbl_B, QString::number(eighths) + "/8");
+    SetCaption(Lbl_P, QString::fromStdString(FloatToStr(12.5 * eighths, DecimalSeparator())));
+  });
+}
+
+void TForm1::FormDestroy() {
+  Timer1->stop();
+  delete DrawImage;
+  DrawImage = nullptr;
+  surface_.reset();
+  delete ZeichenPanel;
+  ZeichenPanel = nullptr;
+  world_.reset();
+}
+
+// --- The chart -----------------------------------------------------------------------------------
+
+void TForm1::RestartChart() {
+  PrevSatisfied = 0;
+  PrevUnsatisfied = 0;
+  RChart1->ClearElements();
+  RChart1->MovePen(0, 0);
+}
+
+void TForm1::PlotStep() {
+  const int step = world_->StepCount();
+  if (step >= RChart1->ScaleHigh(TScalePair::Primary, TAxis::Horizontal)) {
+    return;
+  }
+  const double satisfied = world_->SatisfiedCount();
+  const double unsatisfied = world_->UnsatisfiedCount();
+  RChart1->SelectScales(TScalePair::Primary);
+  RChart1->SetDataColor(ToQColor(clRed));
+  RChart1->AddSegment(step - 1, PrevSatisfied, step, satisfied);
+  PrevSatisfied = satisfied;
+  RChart1->SetDataColor(ToQColor(clGreen));
+  RChart1->AddSegment(step - 1, PrevUnsatisfied, step, unsatisfied);
+  PrevUnsatisfied = unsatisfied;
+}
+
+// --- What the world sees of its window -----------------------------------------------------------
+
+std::string TForm1::AgentCountText() const {
+  return Edit_anzAg->text().toStdString();
+}
+
+bool TForm1::TenCenters() const {
+  return CB_mCent->isChecked();
+}
+
+std::string TForm1::ThresholdText() const {
+  return Lbl_P->text().toStdString();
+}
+
+std::string TForm1::DecimalSeparator() const {
+  return QLocale().decimalPoint().toStdString();
+}
+
+TCanvas& TForm1::Canvas() {
+  return *surface_;
+}
+
+bool TForm1::TimerEnabled() const {
+  return Timer1->isActive();
+}
+
+void TForm1::SetTimerEnabled(bool enabled) {
+  if (enabled == Timer1->isActive()) {
+    return;
+  }
+  if (enabled) {
+    Timer1->start();
+  } else {
+    Timer1->stop();
+  }
+}
+
+void TForm1::ShowStepCount(const std::string& text) {
+  SetCaption(lbl_Steps, QString::fromStdString(text));
+}
+
+}  // namespace segregation

@@ -1,0 +1,214 @@
+#include "rchart.h"
+
+#include <QFontMetrics>
+#include <QPaintEvent>
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+
+namespace segregation {
+namespace {
+
+constexpr int MaxSteps = 5;         // largest number of label steps from one end to the other
+constexpr int MajorTick = 5;        // pixels
+constexpr int MinorTick = 3;        // pixels
+constexpr int LabelGap = 2;         // pixels between a tick's end and its label
+constexpr double Tolerance = 1e-9;  // relative, against the rounding of step arithmetic
+
+int Index(TScalePair pair) {
+  return pair == TScalePair::Primary ? 0 : 1;
+}
+int Index(TAxis axis) {
+  return axis == TAxis::Horizontal ? 0 : 1;
+}
+
+// Maps value from [low, high] onto [from, to] pixels, rounded to the nearest pixel.
+int MapOnto(double value, double low, double high, int from, int to) {
+  const double span = high > low ? high - low : 1.0;
+  const double pixel = from + (value - low) / span * (to - from);
+  // Far-off points are held where the arithmetic stays exact; the plot area clips them anyway.
+  return static_cast<int>(std::lround(std::clamp(pixel, -1.0e6, 1.0e6)));
+}
+
+}  // namespace
+
+TScaleLayout TScaleLayout::For(double low, double high, const QLocale& locale) {
+  if (!(high > low)) {
+    high = low + 1;  // a scale with no extent is laid out one unit long
+  }
+  const double span = high - low;
+  const double magnitude = std::pow(10.0, std::floor(std::log10(span / MaxSteps)));
+  double mantissa = 1;
+  for (const double m : {1.0, 2.0, 5.0, 10.0}) {
+    mantissa = m;
+    if (span / (m * magnitude) <= MaxSteps * (1 + Tolerance)) {
+      break;
+    }
+  }
+  const double step = mantissa * magnitude;
+  const int decimals = std::max(0, -static_cast<int>(std::floor(std::log10(step) + Tolerance)));
+
+  TScaleLayout layout;
+  layout.MinorStep = step / (mantissa == 2.0 ? 4 : 5);
+  QLocale labels = locale;
+  labels.setNumberOptions(QLocale::OmitGroupSeparator);
+  for (double k = std::ceil(low / step - Tolerance); k * step <= high + step * Tolerance; ++k) {
+    const double value = k * step;
+    layout.Labelled.push_back({value, labels.toString(value == 0 ? 0.0 : value, 'f', decimals)});
+  }
+  return layout;
+}
+
+TRChart::TRChart(QWidget* parent) : QWidget(parent), pacer_(*this) {
+  for (auto& pair : bounds_) {
+    pair.fill(TBounds{});
+  }
+}
+
+TRChart::TBounds& TRChart::Bounds(TScalePair pair, TAxis axis) {
+  return bounds_[static_cast<std::size_t>(Index(pair))][static_cast<std::size_t>(Index(axis))];
+}
+
+const TRChart::TBounds& TRChart::Bounds(TScalePair pair, TAxis axis) const {
+  return bounds_[static_cast<std::size_t>(Index(pair))][static_cast<std::size_t>(Index(axis))];
+}
+
+void TRChart::Changed() {
+  pacer_.MarkAllDirty();
+}
+
+void TRChart::SetScaleBounds(TScalePair pair, TAxis axis, double low, double high) {
+  Bounds(pair, axis) = {low, high};
+  Changed();
+}
+
+void TRChart::ClearElements() {
+  elements_.clear();
+  Changed();
+}
+
+void TRChart::MovePen(double x, double y) {
+  elements_.push_back({TChartElement::TKind::PenMove, x, y, x, y, dataColor_, selected_});
+}
+
+void TRChart::SetDataColor(const QColor& color) {
+  dataColor_ = color;
+}
+
+void TRChart::SelectScales(TScalePair pair) {
+  selected_ = pair;
+  Changed();
+}
+
+void TRChart::AddSegment(double x1, double y1, double x2, double y2) {
+  elements_.push_back({TChartElement::TKind::Segment, x1, y1, x2, y2, dataColor_, selected_});
+  Changed();
+}
+
+void TRChart::ShowChart() {
+  show();
+  Changed();
+}
+
+void TRChart::SetCaption(const QString& caption) {
+  caption_ = caption;
+  Changed();
+}
+
+QRect TRChart::PlotArea() const {
+  return {QPoint(MarginLeft, MarginTop), QPoint(width() - MarginRight, height() - MarginBottom)};
+}
+
+std::vector<TScaleTick> TRChart::Ticks(TAxis axis) const {
+  const TBounds& bounds = Bounds(TScalePair::Primary, axis);
+  return TScaleLayout::For(bounds.Low, bounds.High, locale()).Labelled;
+}
+
+int TRChart::MapX(TScalePair pair, double x) const {
+  const TBounds& bounds = Bounds(pair, TAxis::Horizontal);
+  const QRect plot = PlotArea();
+  return MapOnto(x, bounds.Low, bounds.High, plot.left(), plot.right());
+}
+
+int TRChart::MapY(TScalePair pair, double y) const {
+  const TBounds& bounds = Bounds(pair, TAxis::Vertical);
+  const QRect plot = PlotArea();
+  return MapOnto(y, bounds.Low, bounds.High, plot.bottom(), plot.top());
+}
+
+void TRChart::paintEvent(QPaintEvent* /*event*/) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing, false);
+  painter.fillRect(rect(), palette().window());
+  const QRect plot = PlotArea();
+  painter.fillRect(plot, Qt::white);
+  painter.setPen(QPen(Qt::black, 0));
+  painter.setBrush(Qt::NoBrush);
+  painter.drawRect(plot.adjusted(0, 0, -1, -1));  // an outlined QRect also covers its far edges
+  PaintCaption(painter);
+  PaintHorizontalScale(painter);
+  PaintVerticalScale(painter);
+  PaintElements(painter);
+}
+
+void TRChart::PaintCaption(QPainter& painter) const {
+  const QFontMetrics metrics(font());
+  const QRect plot = PlotArea();
+  const int left = plot.right() + 1 - metrics.horizontalAdvance(caption_);
+  const int top = plot.top() - CaptionRise;
+  painter.setPen(Qt::black);
+  painter.drawText(left, top + metrics.ascent(), caption_);
+}
+
+void TRChart::PaintHorizontalScale(QPainter& painter) const {
+  const TBounds& bounds = Bounds(TScalePair::Primary, TAxis::Horizontal);
+  const TScaleLayout layout = TScaleLayout::For(bounds.Low, bounds.High, locale());
+  const QFontMetrics metrics(font());
+  const int y = PlotArea().bottom() + 1;
+  painter.setPen(QPen(Qt::black, 0));
+  for (double k = std::ceil(bounds.Low / layout.MinorStep - Tolerance);
+       k * layout.MinorStep <= bounds.High + layout.MinorStep * Tolerance; ++k) {
+    const int x = MapX(TScalePair::Primary, k * layout.MinorStep);
+    painter.drawLine(x, y, x, y + MinorTick - 1);
+  }
+  for (const TScaleTick& tick : layout.Labelled) {
+    const int x = MapX(TScalePair::Primary, tick.Value);
+    painter.drawLine(x, y, x, y + MajorTick - 1);
+    const int labelWidth = metrics.horizontalAdvance(tick.Label);
+    painter.drawText(x - labelWidth / 2, y + MajorTick + LabelGap + metrics.ascent(), tick.Label);
+  }
+}
+
+void TRChart::PaintVerticalScale(QPainter& painter) const {
+  const TBounds& bounds = Bounds(TScalePair::Primary, TAxis::Vertical);
+  const TScaleLayout layout = TScaleLayout::For(bounds.Low, bounds.High, locale());
+  const QFontMetrics metrics(font());
+  const int x = PlotArea().left() - 1;
+  painter.setPen(QPen(Qt::black, 0));
+  for (double k = std::ceil(bounds.Low / layout.MinorStep - Tolerance);
+       k * layout.MinorStep <= bounds.High + layout.MinorStep * Tolerance; ++k) {
+    const int y = MapY(TScalePair::Primary, k * layout.MinorStep);
+    painter.drawLine(x - MinorTick + 1, y, x, y);
+  }
+  for (const TScaleTick& tick : layout.Labelled) {
+    const int y = MapY(TScalePair::Primary, tick.Value);
+    painter.drawLine(x - MajorTick + 1, y, x, y);
+    const int right = x - MajorTick - LabelGap;
+    const int baseline = y + (metrics.ascent() - metrics.descent()) / 2;
+    painter.drawText(right - metrics.horizontalAdvance(tick.Label), baseline, tick.Label);
+  }
+}
+
+void TRChart::PaintElements(QPainter& painter) const {
+  painter.setClipRect(PlotArea());
+  for (const TChartElement& element : elements_) {
+    if (element.Kind != TChartElement::TKind::Segment) {
+      continue;  // a pen move draws nothing
+    }
+    painter.setPen(QPen(element.Color, 0));
+    painter.drawLine(MapX(element.Scales, element.X1), MapY(element.Scales, element.Y1),
+                     MapX(element.Scales, element.X2), MapY(element.Scales, element.Y2));
+  }
+}
+
+}  // namespace segregation

@@ -1,0 +1,48 @@
+#include "repaint_pacer.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+#include <algorithm>
+#include <cmath>
+
+namespace segregation {
+namespace {
+
+int FrameMilliseconds() {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  const double rate = screen != nullptr && screen->refreshRate() > 0 ? screen->refreshRate() : 60.0;
+  return std::max(1, static_cast<int>(std::lround(1000.0 / rate)));
+}
+
+}  // namespace
+
+TRepaintPacer::TRepaintPacer(QWidget& widget) : widget_(widget) {
+  frame_.setSingleShot(true);
+  frame_.setInterval(FrameMilliseconds());
+  QObject::connect(&frame_, &QTimer::timeout, &widget_, [this] { EndFrame(); });
+}
+
+void TRepaintPacer::MarkDirty(const QRect& rect) {
+  if (frame_.isActive()) {
+    dirty_ += rect;
+    return;
+  }
+  widget_.update(rect);
+  frame_.start();
+}
+
+void TRepaintPacer::MarkAllDirty() {
+  MarkDirty(widget_.rect());
+}
+
+void TRepaintPacer::EndFrame() {
+  if (dirty_.isEmpty()) {
+    return;
+  }
+  widget_.update(dirty_);
+  dirty_ = QRegion();
+  frame_.start();
+}
+
+}  // namespace segregation

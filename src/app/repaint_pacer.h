@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QRect>
+#include <QRegion>
+#include <QTimer>
+
+class QWidget;
+
+namespace segregation {
+
+// Asks for the repaint of the parts of a widget that changed, at most once per screen frame
+// however often they change in between: the simulation changes its display every millisecond,
+// the screen shows a new frame about every sixteen. A change after a quiet frame is passed on at
+// once; changes within the frame that follows wait for its end and go out together.
+class TRepaintPacer {
+ public:
+  explicit TRepaintPacer(QWidget& widget);
+
+  void MarkDirty(const QRect& rect);
+  void MarkAllDirty();
+
+  // Milliseconds from one frame to the next on the primary screen.
+  int FrameInterval() const { return frame_.interval(); }
+
+ private:
+  void EndFrame();
+
+  QWidget& widget_;
+  QRegion dirty_;  // changed since the current frame began
+  QTimer frame_;   // runs while a frame is open
+};
+
+}  // namespace segregation
