@@ -25,21 +25,25 @@ QColor ToQColor(TColor color) {
 // Wine's free Tahoma, with the metrics of the original; fontconfig does not know it.
 constexpr const char* TahomaFile = "/usr/share/wine/fonts/tahoma.ttf";
 
-QStringList InterfaceFontFamilies() {
-  static const QStringList families = [] {
-    QStringList found;
+// The first of Tahoma and two close sans fonts that is there, or none, leaving the choice to the
+// font matcher's sans default.
+QString InterfaceFontFamily() {
+  static const QString family = [] {
     if (QFile::exists(TahomaFile)) {
       const int id = QFontDatabase::addApplicationFont(TahomaFile);
-      if (id >= 0) {
-        found << QFontDatabase::applicationFontFamilies(id);
+      if (id >= 0 && !QFontDatabase::applicationFontFamilies(id).isEmpty()) {
+        return QFontDatabase::applicationFontFamilies(id).first();
       }
     }
-    found << "Tahoma"
-          << "DejaVu Sans"
-          << "Liberation Sans";
-    return found;
+    const QStringList installed = QFontDatabase::families();
+    for (const QString candidate : {"Tahoma", "DejaVu Sans", "Liberation Sans"}) {
+      if (installed.contains(candidate)) {
+        return candidate;
+      }
+    }
+    return QString();
   }();
-  return families;
+  return family;
 }
 
 QLabel* NewLabel(QWidget* parent, const QString& caption, QRect geometry,
@@ -71,7 +75,9 @@ void SetCaption(QLabel* label, const QString& caption) {
 
 QFont InterfaceFont(int pixels) {
   QFont font;
-  font.setFamilies(InterfaceFontFamilies());
+  if (const QString family = InterfaceFontFamily(); !family.isEmpty()) {
+    font.setFamily(family);
+  }
   font.setStyleHint(QFont::SansSerif);
   font.setPixelSize(pixels);
   return font;

@@ -88,7 +88,7 @@ void TRChart::ClearElements() {
 }
 
 void TRChart::MovePen(double x, double y) {
-  elements_.push_back({TChartElement::TKind::PenMove, x, y, x, y, dataColor_, selected_});
+  elements_.push_back({TChartElement::TKind::PenMove, x, y, x, y, QColor(), selected_});
 }
 
 void TRChart::SetDataColor(const QColor& color) {

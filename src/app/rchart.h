@@ -24,7 +24,7 @@ struct TChartElement {
   double Y1 = 0;
   double X2 = 0;
   double Y2 = 0;
-  QColor Color;
+  QColor Color;  // of a segment; a pen move has none
   TScalePair Scales = TScalePair::Primary;
 
   friend bool operator==(const TChartElement&, const TChartElement&) = default;

@@ -1,0 +1,655 @@
+#include "CellForm.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QFile>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPointer>
+#include <QPushButton>
+#include <QSlider>
+#include <QStyle>
+#include <QTest>
+#include <QTimer>
+#include <string>
+#include <vector>
+
+#include "form_support.h"
+#include "pixel_checks.h"
+#include "world_checks.h"
+
+namespace segregation {
+namespace {
+
+using test::FormTest;
+using test::OccupancyIsSound;
+using test::PixelAt;
+using test::PixelsOfColor;
+using test::TBoxSeen;
+using test::TPaintWatch;
+using TKind = TChartElement::TKind;
+
+const QColor Red(255, 0, 0);
+const QColor Green(0, 128, 0);
+const QColor Grey128(128, 128, 128);
+const QColor Shade180(180, 180, 180);
+const QColor Black(0, 0, 0);
+const QColor White(255, 255, 255);
+
+TChartElement PenMove(double x, double y) {
+  return {TKind::PenMove, x, y, x, y, QColor(), TScalePair::Primary};
+}
+TChartElement Segment(double x1, double y1, double x2, double y2, QColor color) {
+  return {TKind::Segment, x1, y1, x2, y2, color, TScalePair::Primary};
+}
+
+// --- The window at start ------------------------------------------------------------------------
+
+TEST_F(FormTest, StartsWithTheDesignTimeTextsAndARunningWorld) {
+  EXPECT_EQ(form->windowTitle(), "Segregation by Move ");
+  EXPECT_EQ(form->size(), QSize(800, 482));
+  EXPECT_EQ(form->minimumSize(), form->maximumSize());
+  EXPECT_EQ(form->B_setup->text(), "new Setup");
+  EXPECT_EQ(form->B_stop->text(), "start / stop");
+  EXPECT_EQ(form->CB_mCent->text(), "setup with ten spred centers");
+  EXPECT_TRUE(form->CB_mCent->isChecked());
+  EXPECT_EQ(form->lbl_Steps->text(), "lbl_Steps");
+  EXPECT_EQ(form->lbl_timesteps->text(), ": timesteps");
+  EXPECT_EQ(form->Label1->text(), "threshold :");
+  EXPECT_EQ(form->Lbl_B->text(), "3/8");
+  EXPECT_EQ(form->Label2->text(), "=");
+  EXPECT_EQ(form->Lbl_P->text(), "37.5");
+  EXPECT_EQ(form->Label5->text(), "%");
+  EXPECT_EQ(form->Edit_anzAg->text(), "800");
+  EXPECT_EQ(form->Lbl_TextAnzahl->text(), QString::fromUtf8(": Anzahl Agenten f\u00fcr Setup"));
+  EXPECT_EQ(form->RChart1->Caption(),
+            QString::fromUtf8("rot : Durchschnittswert  ||  gr\u00fcn : \u00c4nderungsrate"));
+
+  EXPECT_EQ(form->TrB_thresh->minimum(), 0);
+  EXPECT_EQ(form->TrB_thresh->maximum(), 8);
+  EXPECT_EQ(form->TrB_thresh->value(), 3);
+
+  EXPECT_EQ(form->Timer1->interval(), 1);
+  EXPECT_EQ(form->Timer1->timerType(), Qt::PreciseTimer);
+
+  EXPECT_EQ(World().GridColumns(), 40);
+  EXPECT_EQ(World().GridRows(), 40);
+  EXPECT_EQ(World().Agents().size(), 800u);
+  EXPECT_EQ(World().StepCount(), 0);
+  EXPECT_TRUE(OccupancyIsSound(World()));
+
+  EXPECT_EQ(form->RChart1->ScaleLow(TScalePair::Primary, TAxis::Horizontal), 0);
+  EXPECT_EQ(form->RChart1->ScaleHigh(TScalePair::Primary, TAxis::Horizontal), 500);
+  EXPECT_EQ(form->RChart1->ScaleLow(TScalePair::Primary, TAxis::Vertical), 0);
+  EXPECT_EQ(form->RChart1->ScaleHigh(TScalePair::Primary, TAxis::Vertical), 800);
+  EXPECT_EQ(form->RChart1->Elements(), std::vector<TChartElement>{PenMove(0, 0)});
+  EXPECT_EQ(form->PrevSatisfied, 0);
+  EXPECT_EQ(form->PrevUnsatisfied, 0);
+}
+
+TEST_F(FormTest, ControlsSitWhereTheFormPutsThem) {
+  struct TPlace {
+    QWidget* Control;
+    QRect Geometry;
+  };
+  const std::vector<TPlace> places{
+      {form->ZeichenPanel, {8, 9, 404, 404}}, {form->B_setup, {428, 8, 75, 25}},
+      {form->B_stop, {508, 8, 75, 25}},       {form->CB_mCent, {592, 16, 161, 17}},
+      {form->TrB_thresh, {424, 80, 153, 41}}, {form->Edit_anzAg, {588, 80, 41, 20}},
+      {form->RChart1, {416, 128, 369, 320}},  {form->Label2, {514, 61, 7, 12}},
+      {form->Label5, {546, 61, 10, 12}},
+  };
+  for (const TPlace& place : places) {
+    EXPECT_EQ(place.Control->geometry(), place.Geometry)
+        << place.Control->metaObject()->className();
+  }
+  // Labels take the width of their caption where it needs more than the form gave: left-aligned
+  // ones grow to the right, the right-aligned step count to the left.
+  struct TLabelPlace {
+    QLabel* Label;
+    QRect Design;
+  };
+  const std::vector<TLabelPlace> labels{
+      {form->lbl_timesteps, {648, 48, 47, 12}},   {form->Label1, {434, 61, 49, 12}},
+      {form->Lbl_B, {490, 61, 15, 12}},           {form->Lbl_P, {526, 61, 15, 12}},
+      {form->Lbl_TextAnzahl, {632, 88, 123, 12}},
+  };
+  for (const TLabelPlace& label : labels) {
+    const QRect actual = label.Label->geometry();
+    EXPECT_EQ(actual.topLeft(), label.Design.topLeft()) << label.Label->text().toStdString();
+    EXPECT_EQ(actual.height(), label.Design.height());
+    EXPECT_GE(actual.width(), label.Design.width());
+  }
+  const QRect steps = form->lbl_Steps->geometry();
+  EXPECT_EQ(steps.right(), 606 + 39 - 1);
+  EXPECT_EQ(steps.top(), 48);
+  EXPECT_TRUE(form->lbl_Steps->alignment() & Qt::AlignRight);
+
+  EXPECT_EQ(form->ZeichenPanel->frameWidth(), 2);
+  EXPECT_EQ(form->ZeichenPanel->frameShadow(), QFrame::Sunken);
+  EXPECT_EQ(form->DrawImage->parentWidget(), form->ZeichenPanel);
+  EXPECT_EQ(form->DrawImage->geometry(), QRect(2, 2, 400, 400));
+  EXPECT_EQ(form->Surface().Size(), QSize(404, 404));
+}
+
+TEST_F(FormTest, TabGoesThroughTheControlsInTheFormsOrder) {
+  const std::vector<QWidget*> order{form->B_setup, form->B_stop, form->Edit_anzAg, form->CB_mCent,
+                                    form->TrB_thresh};
+  for (std::size_t i = 0; i + 1 < order.size(); ++i) {
+    QWidget* next = order[i]->nextInFocusChain();
+    while (next != order[i + 1] && next->focusPolicy() == Qt::NoFocus) {
+      next = next->nextInFocusChain();
+    }
+    EXPECT_EQ(next, order[i + 1]) << i;
+  }
+  EXPECT_EQ(form->ZeichenPanel->focusPolicy(), Qt::NoFocus);
+}
+
+TEST_F(FormTest, UsesTahomaAtTenPixelsAndElevenOnTheChart) {
+  EXPECT_EQ(form->font().pixelSize(), 10);
+  EXPECT_EQ(form->RChart1->font().pixelSize(), 11);
+  EXPECT_EQ(InterfaceFont(10).family(), form->font().family());
+  if (QFile::exists("/usr/share/wine/fonts/tahoma.ttf")) {
+    EXPECT_EQ(QFontInfo(form->font()).family(), "Tahoma");
+    EXPECT_EQ(QFontInfo(form->RChart1->font()).family(), "Tahoma");
+  }
+}
+
+TEST_F(FormTest, EveryCaptionFitsItsControl) {
+  for (QLabel* label : {form->lbl_Steps, form->lbl_timesteps, form->Label1, form->Lbl_B,
+                        form->Label2, form->Lbl_P, form->Label5, form->Lbl_TextAnzahl}) {
+    const QFontMetrics metrics(label->font());
+    EXPECT_LE(metrics.horizontalAdvance(label->text()), label->width())
+        << label->text().toStdString();
+    EXPECT_LE(metrics.height(), label->height()) << label->text().toStdString();
+  }
+  // The widest numbers these labels show.
+  form->ShowStepCount("99999");
+  QTest::keyClick(form->TrB_thresh, Qt::Key_End);
+  for (QLabel* label : {form->lbl_Steps, form->Lbl_B, form->Lbl_P}) {
+    EXPECT_LE(QFontMetrics(label->font()).horizontalAdvance(label->text()), label->width())
+        << label->text().toStdString();
+  }
+  QStyle* style = form->style();
+  for (QPushButton* button : {form->B_setup, form->B_stop}) {
+    const QFontMetrics metrics(button->font());
+    const int margin = style->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button);
+    EXPECT_LE(metrics.horizontalAdvance(button->text()) + 2 * margin, button->width());
+    EXPECT_LE(metrics.height() + 2 * margin, button->height());
+  }
+  EXPECT_LE(form->CB_mCent->sizeHint().width(), form->CB_mCent->width());
+  EXPECT_LE(form->CB_mCent->sizeHint().height(), form->CB_mCent->height());
+  const QFontMetrics editMetrics(form->Edit_anzAg->font());
+  const int editFrame = style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, form->Edit_anzAg);
+  EXPECT_LE(editMetrics.horizontalAdvance("1600") + 2 * editFrame + 4, form->Edit_anzAg->width());
+  EXPECT_LE(editMetrics.height() + 2 * editFrame, form->Edit_anzAg->height());
+}
+
+// --- The threshold
+// --------------------------------------------------------------------------------
+
+struct TThresholdCase {
+  const char* Name;
+  QLocale::Language Language;
+  QLocale::Territory Territory;
+  std::vector<Qt::Key> Keys;
+  int Eighths;
+  const char* Percent;
+};
+
+class Threshold : public FormTest, public ::testing::WithParamInterface<TThresholdCase> {
+ protected:
+  void SetUp() override {
+    QLocale::setDefault(QLocale(GetParam().Language, GetParam().Territory));
+    FormTest::SetUp();
+  }
+  void TearDown() override {
+    FormTest::TearDown();
+    form.reset();
+    QLocale::setDefault(QLocale::c());
+  }
+
+  // The agent in cell (5, 5), kind 0, amid `like` neighbours of its kind and `unlike` of the
+  // other, all alone on the grid otherwise: satisfied after a census?
+  bool SatisfiedAmid(int like, int unlike) {
+    std::vector<TAgent>& agents = World().Agents();
+    agents.clear();
+    for (int row = 0; row < World().GridRows(); ++row) {
+      for (int column = 0; column < World().GridColumns(); ++column) {
+        World().Cell(column, row).Occupied = false;
+      }
+    }
+    const auto settle = [&](int column, int row, int kind) {
+      TAgent agent;
+      agent.Column = column;
+      agent.Row = row;
+      agent.Kind = kind;
+      agents.push_back(agent);
+      TCell& cell = World().Cell(column, row);
+      cell.Occupied = true;
+      cell.State = kind;
+      cell.AgentIndex = static_cast<int>(agents.size()) - 1;
+    };
+    settle(5, 5, 0);
+    int placed = 0;
+    for (int dy = -1; dy <= 1; ++dy) {
+      for (int dx = -1; dx <= 1; ++dx) {
+        if ((dx != 0 || dy != 0) && placed < like + unlike) {
+          settle(5 + dx, 5 + dy, placed < like ? 0 : 1);
+          ++placed;
+        }
+      }
+    }
+    World().UpdateSatisfaction();
+    return agents.front().Satisfied;
+  }
+};
+
+TEST_P(Threshold, ShowsTheTrackBarInEighthsAndPercentAndTheCensusUsesIt) {
+  for (const Qt::Key key : GetParam().Keys) {
+    QTest::keyClick(form->TrB_thresh, key);
+  }
+  const int eighths = GetParam().Eighths;
+  ASSERT_EQ(form->TrB_thresh->value(), eighths);
+  EXPECT_EQ(form->Lbl_B->text(), QString::number(eighths) + "/8");
+  EXPECT_EQ(form->Lbl_P->text(), QString::fromUtf8(GetParam().Percent));
+  // A like share of exactly the threshold does not satisfy; one more like neighbour does.
+  EXPECT_FALSE(SatisfiedAmid(eighths, 8 - eighths));
+  if (eighths < 8) {
+    EXPECT_TRUE(SatisfiedAmid(eighths + 1, 7 - eighths));
+  }
+}
+
+using Keys = std::vector<Qt::Key>;
+INSTANTIATE_TEST_SUITE_P(
+    Locales, Threshold,
+    ::testing::Values(
+        TThresholdCase{"EnglishHome", QLocale::English, QLocale::UnitedStates, Keys{Qt::Key_Home},
+                       0, "0"},
+        TThresholdCase{"EnglishStart", QLocale::English, QLocale::UnitedStates, Keys{}, 3, "37.5"},
+        TThresholdCase{"EnglishBackToThree", QLocale::English, QLocale::UnitedStates,
+                       Keys{Qt::Key_Home, Qt::Key_PageUp, Qt::Key_Right}, 3, "37.5"},
+        TThresholdCase{"EnglishEnd", QLocale::English, QLocale::UnitedStates, Keys{Qt::Key_End}, 8,
+                       "100"},
+        TThresholdCase{"EnglishOneLeft", QLocale::English, QLocale::UnitedStates,
+                       Keys{Qt::Key_Left}, 2, "25"},
+        TThresholdCase{"GermanHome", QLocale::German, QLocale::Germany, Keys{Qt::Key_Home}, 0, "0"},
+        TThresholdCase{"GermanStart", QLocale::German, QLocale::Germany, Keys{}, 3, "37,5"},
+        TThresholdCase{"GermanBackToThree", QLocale::German, QLocale::Germany,
+                       Keys{Qt::Key_End, Qt::Key_PageDown, Qt::Key_PageDown, Qt::Key_Left}, 3,
+                       "37,5"},
+        TThresholdCase{"GermanEnd", QLocale::German, QLocale::Germany, Keys{Qt::Key_End}, 8, "100"},
+        TThresholdCase{"GermanPageUp", QLocale::German, QLocale::Germany, Keys{Qt::Key_PageUp}, 5,
+                       "62,5"}),
+    [](const auto& tested) { return std::string(tested.param.Name); });
+
+// --- Refused agent counts
+// -------------------------------------------------------------------------
+
+// Everything a refused "new Setup" must leave alone.
+struct TRunState {
+  std::vector<TAgent> Agents;
+  std::vector<TCell> Cells;
+  int StepCount = 0;
+  QString StepLabel;
+  double VerticalHigh = 0;
+  std::vector<TChartElement> Chart;
+  bool TimerOn = false;
+  QImage Surface;
+
+  static TRunState Of(TForm1& form) {
+    TRunState state;
+    state.Agents = form.World().Agents();
+    for (int row = 0; row < form.World().GridRows(); ++row) {
+      for (int column = 0; column < form.World().GridColumns(); ++column) {
+        state.Cells.push_back(form.World().Cell(column, row));
+      }
+    }
+    state.StepCount = form.World().StepCount();
+    state.StepLabel = form.lbl_Steps->text();
+    state.VerticalHigh = form.RChart1->ScaleHigh(TScalePair::Primary, TAxis::Vertical);
+    state.Chart = form.RChart1->Elements();
+    state.TimerOn = form.Timer1->isActive();
+    state.Surface = form.Surface().Image().copy();
+    return state;
+  }
+};
+
+void ExpectSameRun(const TRunState& before, const TRunState& after) {
+  ASSERT_EQ(after.Agents.size(), before.Agents.size());
+  for (std::size_t i = 0; i < before.Agents.size(); ++i) {
+    const TAgent& a = before.Agents[i];
+    const TAgent& b = after.Agents[i];
+    ASSERT_TRUE(a.Column == b.Column && a.Row == b.Row && a.Kind == b.Kind &&
+                a.Satisfied == b.Satisfied)
+        << "agent " << i;
+  }
+  for (std::size_t i = 0; i < before.Cells.size(); ++i) {
+    const TCell& a = before.Cells[i];
+    const TCell& b = after.Cells[i];
+    ASSERT_TRUE(a.Occupied == b.Occupied && a.AgentIndex == b.AgentIndex && a.State == b.State &&
+                a.IsCenter == b.IsCenter && a.CenterDistance == b.CenterDistance)
+        << "cell " << i;
+  }
+  EXPECT_EQ(after.StepCount, before.StepCount);
+  EXPECT_EQ(after.StepLabel, before.StepLabel);
+  EXPECT_EQ(after.VerticalHigh, before.VerticalHigh);
+  EXPECT_EQ(after.Chart, before.Chart);
+  EXPECT_EQ(after.TimerOn, before.TimerOn);
+  EXPECT_TRUE(after.Surface == before.Surface);
+}
+
+void ExpectErrorBox(const std::vector<TBoxSeen>& boxes, const QString& text) {
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].Text, text);
+  EXPECT_EQ(boxes[0].Title, "Segregation by Move");
+  EXPECT_EQ(boxes[0].Icon, QMessageBox::Critical);
+  EXPECT_EQ(boxes[0].Buttons, 1);
+  EXPECT_TRUE(boxes[0].HasOk);
+}
+
+struct TRefusedCase {
+  const char* Name;
+  const char* Typed;
+  const char* Message;
+};
+
+class RefusedCount : public FormTest, public ::testing::WithParamInterface<TRefusedCase> {};
+
+TEST_P(RefusedCount, IsShownInAnErrorBoxAndChangesNothing) {
+  Steps(3);
+  const TRunState before = TRunState::Of(*form);
+  TypeAgentCount(QString::fromUtf8(GetParam().Typed));
+  Click(form->B_setup);
+  ExpectErrorBox(boxes.Take(), QString::fromUtf8(GetParam().Message));
+  ExpectSameRun(before, TRunState::Of(*form));
+
+  // The window goes on as before: the run resumes, and a good count sets up a new one.
+  Steps(1);
+  EXPECT_EQ(World().StepCount(), 4);
+  EXPECT_TRUE(OccupancyIsSound(World()));
+  TypeAgentCount("100");
+  Click(form->B_setup);
+  EXPECT_TRUE(boxes.Take().empty());
+  EXPECT_EQ(World().Agents().size(), 100u);
+  EXPECT_TRUE(form->Timer1->isActive());
+  EXPECT_EQ(form->RChart1->ScaleHigh(TScalePair::Primary, TAxis::Vertical), 100);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Counts, RefusedCount,
+    ::testing::Values(TRefusedCase{"NotANumber", "abc", "'abc' is not a valid integer value."},
+                      TRefusedCase{"TrailingText", "80 0", "'80 0' is not a valid integer value."},
+                      TRefusedCase{"Empty", "", "'' is not a valid integer value."},
+                      TRefusedCase{"MoreThanTheCells", "2000",
+                                   "'2000' agents do not fit on the 1600 cells."},
+                      TRefusedCase{"Umlaut", "\u00fc", "'\u00fc' is not a valid integer value."}),
+    [](const auto& tested) { return std::string(tested.param.Name); });
+
+class RunningFormTest : public FormTest {
+ protected:
+  RunningFormTest() { pausedAtStart = false; }
+};
+
+TEST_F(RunningFormTest, StepsGoOnWhileTheErrorBoxIsOpen) {
+  ShowForm();
+  TypeAgentCount("2000");
+  int stepsWhenOpened = -1;
+  bool stepsWentOn = false;
+  boxes.WhileOpen = [&] {
+    stepsWhenOpened = World().StepCount();
+    stepsWentOn =
+        QTest::qWaitFor([&] { return World().StepCount() >= stepsWhenOpened + 3; }, 20000);
+  };
+  Click(form->B_setup);
+  ExpectErrorBox(boxes.Take(), "'2000' agents do not fit on the 1600 cells.");
+  EXPECT_GE(stepsWhenOpened, 0);
+  EXPECT_TRUE(stepsWentOn);
+  EXPECT_TRUE(form->Timer1->isActive());
+  EXPECT_EQ(World().Agents().size(), 800u);
+  EXPECT_TRUE(OccupancyIsSound(World()));
+}
+
+// --- Run control
+// ----------------------------------------------------------------------------------
+
+TEST_F(FormTest, AnEmptyPopulationStopsAtTheFirstStep) {
+  TypeAgentCount("0");
+  Click(form->B_setup);
+  ASSERT_TRUE(form->Timer1->isActive());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !form->Timer1->isActive(); }, 20000));
+  EXPECT_EQ(form->lbl_Steps->text(), "1");
+  EXPECT_EQ(World().StepCount(), 1);
+  EXPECT_TRUE(World().Agents().empty());
+  EXPECT_EQ(form->RChart1->ScaleHigh(TScalePair::Primary, TAxis::Vertical), 0);
+  EXPECT_EQ(form->RChart1->Elements(),
+            (std::vector<TChartElement>{PenMove(0, 0), Segment(0, 0, 1, 0, Red),
+                                        Segment(0, 0, 1, 0, Green)}));
+  // No agent is drawn.
+  const QImage& surface = form->Surface().Image();
+  EXPECT_TRUE(PixelsOfColor(surface, Black, surface.rect()).isEmpty());
+}
+
+TEST_F(FormTest, NewSetupWhilePausedStartsTheNewRunAtOnce) {
+  Steps(3);
+  ASSERT_EQ(form->lbl_Steps->text(), "3");
+  TypeAgentCount("500");
+  Click(form->B_setup);
+  EXPECT_TRUE(form->Timer1->isActive());
+  EXPECT_EQ(World().StepCount(), 0);
+  EXPECT_EQ(form->lbl_Steps->text(), "3");  // until the new run's first step ends
+  EXPECT_EQ(World().Agents().size(), 500u);
+  EXPECT_TRUE(OccupancyIsSound(World()));
+  EXPECT_EQ(form->RChart1->Elements(), std::vector<TChartElement>{PenMove(0, 0)});
+  EXPECT_EQ(form->PrevSatisfied, 0);
+  EXPECT_EQ(form->PrevUnsatisfied, 0);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return World().StepCount() > 0; }, 20000));
+  EXPECT_EQ(form->lbl_Steps->text(), QString::number(World().StepCount()));
+}
+
+TEST_F(RunningFormTest, StartStopPausesAndResumes) {
+  Click(form->B_stop);
+  EXPECT_FALSE(form->Timer1->isActive());
+  QTest::qWait(20);
+  EXPECT_EQ(World().StepCount(), 0);
+  Click(form->B_stop);
+  EXPECT_TRUE(form->Timer1->isActive());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return World().StepCount() > 0; }, 20000));
+}
+
+TEST_F(FormTest, StartStopTwiceLeavesAPausedRunPaused) {
+  Click(form->B_stop);
+  Click(form->B_stop);
+  EXPECT_FALSE(form->Timer1->isActive());
+  QTest::qWait(20);
+  EXPECT_EQ(World().StepCount(), 0);
+}
+
+TEST_F(RunningFormTest, StartStopTwiceLeavesARunningRunRunning) {
+  Click(form->B_stop);
+  Click(form->B_stop);
+  EXPECT_TRUE(form->Timer1->isActive());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return World().StepCount() > 0; }, 20000));
+}
+
+// --- The chart
+// ------------------------------------------------------------------------------------
+
+TEST_F(FormTest, FirstStepPlotsEveryAgentUnsatisfied) {
+  Steps(1);
+  EXPECT_EQ(form->RChart1->Elements(),
+            (std::vector<TChartElement>{PenMove(0, 0), Segment(0, 0, 1, 0, Red),
+                                        Segment(0, 0, 1, 800, Green)}));
+  EXPECT_EQ(form->PrevSatisfied, 0);
+  EXPECT_EQ(form->PrevUnsatisfied, 800);
+  Steps(1);
+  const auto& elements = form->RChart1->Elements();
+  ASSERT_EQ(elements.size(), 5u);
+  EXPECT_EQ(elements[3], Segment(1, 0, 2, World().SatisfiedCount(), Red));
+  EXPECT_EQ(elements[4], Segment(1, 800, 2, World().UnsatisfiedCount(), Green));
+}
+
+TEST_F(FormTest, AStepsSegmentsAreOnScreenWhenTheStepHasEnded) {
+  ShowForm();
+  QTest::qWait(100);
+  TPaintWatch watch(*form->RChart1);
+  Steps(1);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return watch.Paints > 0; }, 5000));
+  EXPECT_EQ(watch.ElementsAtLastPaint, 3u);
+  // And after a new setup the old curves are gone from the screen at once.
+  QTest::qWait(100);
+  const int paints = watch.Paints;
+  TypeAgentCount("300");
+  Click(form->B_setup);
+  Click(form->B_stop);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return watch.Paints > paints; }, 5000));
+  EXPECT_EQ(watch.ElementsAtLastPaint, 1u);
+}
+
+TEST_F(FormTest, StepFourHundredNinetyNineIsTheLastPlotted) {
+  NewPausedRun("40");
+  Steps(498);
+  EXPECT_EQ(form->RChart1->Elements().size(), 1u + 2 * 498);
+  Steps(1);
+  const std::vector<TChartElement> plotted = form->RChart1->Elements();
+  ASSERT_EQ(plotted.size(), 999u);
+  EXPECT_EQ(plotted.back().X1, 498);
+  EXPECT_EQ(plotted.back().X2, 499);
+  EXPECT_EQ(plotted.back().Color, Green);
+  Steps(2);
+  EXPECT_EQ(form->RChart1->Elements(), plotted);
+  EXPECT_EQ(form->lbl_Steps->text(), "501");
+}
+
+TEST_F(FormTest, VerticalBoundFollowsTheAgentCountOnlyOnSetup) {
+  TypeAgentCount("300");
+  Steps(2);
+  EXPECT_EQ(form->RChart1->ScaleHigh(TScalePair::Primary, TAxis::Vertical), 800);
+  Click(form->B_setup);
+  EXPECT_EQ(form->RChart1->ScaleHigh(TScalePair::Primary, TAxis::Vertical), 300);
+  EXPECT_EQ(form->RChart1->ScaleLow(TScalePair::Primary, TAxis::Vertical), 0);
+  EXPECT_EQ(form->RChart1->ScaleHigh(TScalePair::Primary, TAxis::Horizontal), 500);
+  std::vector<QString> labels;
+  for (const TScaleTick& tick : form->RChart1->Ticks(TAxis::Vertical)) {
+    labels.push_back(tick.Label);
+  }
+  EXPECT_EQ(labels, (std::vector<QString>{"0", "100", "200", "300"}));
+}
+
+TEST_F(FormTest, ChartShowsBothSeriesInItsFramedPlotArea) {
+  Steps(30);
+  const QImage image = form->RChart1->grab().toImage();
+  const QRect inside(QPoint(51, 21), QPoint(348, 279));
+  EXPECT_FALSE(PixelsOfColor(image, Red, inside).isEmpty());
+  EXPECT_FALSE(PixelsOfColor(image, Green, inside).isEmpty());
+  EXPECT_TRUE(PixelsOfColor(image, Red, QRect(QPoint(0, 0), QPoint(49, 319))).isEmpty());
+  EXPECT_TRUE(PixelsOfColor(image, Green, QRect(QPoint(350, 0), QPoint(368, 319))).isEmpty());
+  EXPECT_EQ(PixelAt(image, 200, 20), Black);
+  EXPECT_EQ(PixelAt(image, 349, 150), Black);
+  EXPECT_FALSE(test::DarkPixels(image, QRect(QPoint(200, 0), QPoint(349, 19))).isEmpty());
+}
+
+// --- The drawing
+// ----------------------------------------------------------------------------------
+
+struct TDrawingCase {
+  const char* Name;
+  bool TenCenters;
+  int Steps;
+};
+
+class Drawing : public FormTest, public ::testing::WithParamInterface<TDrawingCase> {};
+
+TEST_P(Drawing, SurfaceShowsEveryCellAndAgentAsTheWorldHasThem) {
+  if (!GetParam().TenCenters) {
+    form->CB_mCent->setChecked(false);
+    NewPausedRun("800");
+  }
+  Steps(GetParam().Steps);
+  ASSERT_TRUE(OccupancyIsSound(World()));
+  std::vector<const TAgent*> standing(1600, nullptr);
+  for (const TAgent& agent : World().Agents()) {
+    standing[static_cast<std::size_t>(agent.Row * 40 + agent.Column)] = &agent;
+  }
+  const QImage& surface = form->Surface().Image();
+  int centres = 0;
+  for (int row = 0; row < 40; ++row) {
+    for (int column = 0; column < 40; ++column) {
+      const TCell& cell = World().Cell(column, row);
+      const QColor fill = cell.IsCenter ? Red : Shade180;
+      centres += cell.IsCenter ? 1 : 0;
+      const int x = 10 * column;
+      const int y = 10 * row;
+      ASSERT_EQ(PixelAt(surface, x, y), Grey128) << column << ", " << row;
+      ASSERT_EQ(PixelAt(surface, x + 9, y + 9), Grey128) << column << ", " << row;
+      ASSERT_EQ(PixelAt(surface, x + 1, y + 1), fill) << column << ", " << row;
+      const TAgent* agent = standing[static_cast<std::size_t>(row * 40 + column)];
+      const QColor middle = agent == nullptr ? fill : agent->Kind == 0 ? Black : White;
+      ASSERT_EQ(PixelAt(surface, x + 5, y + 5), middle) << column << ", " << row;
+      ASSERT_EQ(PixelAt(surface, x + 2, y + 4), middle) << column << ", " << row;
+    }
+  }
+  if (GetParam().TenCenters) {
+    EXPECT_GE(centres, 1);
+    EXPECT_LE(centres, 10);
+  } else {
+    EXPECT_EQ(centres, 1);
+    EXPECT_TRUE(World().Cell(20, 20).IsCenter);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, Drawing,
+                         ::testing::Values(TDrawingCase{"TenCentresAtStart", true, 0},
+                                           TDrawingCase{"TenCentresAfterSteps", true, 25},
+                                           TDrawingCase{"MiddleCentreAtStart", false, 0},
+                                           TDrawingCase{"MiddleCentreAfterSteps", false, 25}),
+                         [](const auto& tested) { return std::string(tested.param.Name); });
+
+TEST_F(FormTest, PanelShowsExactlyTheTopLeftFourHundredPixelsOfTheSurface) {
+  // Mark the surface so that every part of it is known by its colour.
+  const TColor inner{1, 2, 3};
+  const TColor beyond{250, 0, 250};
+  TCanvas& canvas = form->Surface();
+  canvas.SetPenWidth(0);
+  canvas.SetPenColor(beyond);
+  canvas.SetBrushColor(beyond);
+  canvas.Rectangle(0, 0, 404, 404);
+  canvas.SetPenColor(inner);
+  canvas.SetBrushColor(inner);
+  canvas.Rectangle(0, 0, 400, 400);
+  const QImage panel = form->ZeichenPanel->grab().toImage();
+  ASSERT_EQ(panel.size(), QSize(404, 404));
+  EXPECT_EQ(PixelsOfColor(panel, QColor(1, 2, 3), panel.rect()), QRect(2, 2, 400, 400));
+  EXPECT_TRUE(PixelsOfColor(panel, QColor(250, 0, 250), panel.rect()).isEmpty());
+  for (int i = 0; i < 404; ++i) {
+    for (const int edge : {0, 1, 402, 403}) {
+      ASSERT_NE(PixelAt(panel, i, edge), QColor(1, 2, 3)) << i << ", " << edge;
+      ASSERT_NE(PixelAt(panel, edge, i), QColor(1, 2, 3)) << edge << ", " << i;
+    }
+  }
+}
+
+// --- Closing
+// --------------------------------------------------------------------------------------
+
+TEST_F(RunningFormTest, ClosingARunningWindowReleasesItsParts) {
+  ShowForm();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return World().StepCount() > 2; }, 20000));
+  const QPointer<QFrame> panel(form->ZeichenPanel);
+  const QPointer<TImageView> view(form->DrawImage);
+  form->close();
+  form->FormDestroy();
+  EXPECT_TRUE(panel.isNull());
+  EXPECT_TRUE(view.isNull());
+  EXPECT_FALSE(form->Timer1->isActive());
+  form.reset();
+  QTest::qWait(50);  // nothing left to tick or repaint
+}
+
+}  // namespace
+}  // namespace segregation

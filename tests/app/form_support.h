@@ -1,0 +1,161 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QEvent>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "CellForm.h"
+
+namespace segregation::test {
+
+// What a test saw of a modal message box.
+struct TBoxSeen {
+  QString Title;
+  QString Text;
+  QMessageBox::Icon Icon = QMessageBox::NoIcon;
+  int Buttons = 0;
+  bool HasOk = false;
+};
+
+// Answers every modal message box the application opens while it lives: records it, runs
+// `WhileOpen` inside the box's own event loop, then clicks the box's OK button.
+class TBoxAnswerer {
+ public:
+  TBoxAnswerer() {
+    poll_.setInterval(5);
+    QObject::connect(&poll_, &QTimer::timeout, [this] { Answer(); });
+    poll_.start();
+  }
+
+  // The boxes answered so far; the record starts afresh.
+  std::vector<TBoxSeen> Take() { return std::exchange(boxes_, {}); }
+
+  std::function<void()> WhileOpen;
+
+ private:
+  void Answer() {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr || answering_) {
+      return;
+    }
+    answering_ = true;
+    TBoxSeen seen;
+    seen.Title = box->windowTitle();
+    seen.Text = box->text();
+    seen.Icon = box->icon();
+    seen.Buttons = static_cast<int>(box->buttons().size());
+    QAbstractButton* ok = box->button(QMessageBox::Ok);
+    seen.HasOk = ok != nullptr;
+    boxes_.push_back(seen);
+    if (WhileOpen) {
+      WhileOpen();
+    }
+    if (ok != nullptr) {
+      QTest::mouseClick(ok, Qt::LeftButton);
+    } else {
+      box->reject();
+    }
+    answering_ = false;
+  }
+
+  QTimer poll_;
+  bool answering_ = false;
+  std::vector<TBoxSeen> boxes_;
+};
+
+// Counts the paints of a chart, and how many elements it held at the last one.
+class TPaintWatch : public QObject {
+ public:
+  explicit TPaintWatch(TRChart& chart) : chart_(chart) { chart.installEventFilter(this); }
+  int Paints = 0;
+  std::size_t ElementsAtLastPaint = 0;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == &chart_ && event->type() == QEvent::Paint) {
+      ++Paints;
+      ElementsAtLastPaint = chart_.Elements().size();
+    }
+    return false;
+  }
+
+ private:
+  TRChart& chart_;
+};
+
+// The window as a user meets it, paused before its first step so that a test decides when steps
+// run.
+class FormTest : public ::testing::Test {
+ protected:
+  void SetUp() override { MakeForm(); }
+  void TearDown() override {
+    for (const TBoxSeen& box : boxes.Take()) {
+      ADD_FAILURE() << "unexpected message box: " << box.Text.toStdString();
+    }
+  }
+
+  void MakeForm() {
+    form = std::make_unique<TForm1>();
+    ASSERT_TRUE(form->Timer1->isActive());
+    if (pausedAtStart) {
+      Click(form->B_stop);
+      ASSERT_FALSE(form->Timer1->isActive());
+    }
+  }
+
+  void ShowForm() {
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+  }
+
+  static void Click(QWidget* widget) { QTest::mouseClick(widget, Qt::LeftButton); }
+
+  // Replaces the agent count by typing.
+  void TypeAgentCount(const QString& text) {
+    QTest::keyClick(form->Edit_anzAg, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(form->Edit_anzAg, Qt::Key_Delete);
+    for (const QChar c : text) {
+      if (c.unicode() < 128) {
+        QTest::keyClick(form->Edit_anzAg, static_cast<char>(c.unicode()));
+      } else {  // beyond ASCII a key is known by the text it types
+        QTest::sendKeyEvent(QTest::Click, form->Edit_anzAg, Qt::Key_unknown, QString(c),
+                            Qt::NoModifier);
+      }
+    }
+    ASSERT_EQ(form->Edit_anzAg->text(), text);
+  }
+
+  // A new run with `count` agents, paused before its first step.
+  void NewPausedRun(const QString& count) {
+    TypeAgentCount(count);
+    Click(form->B_setup);
+    ASSERT_TRUE(form->Timer1->isActive());
+    Click(form->B_stop);
+    ASSERT_FALSE(form->Timer1->isActive());
+  }
+
+  void Steps(int count) {
+    for (int i = 0; i < count; ++i) {
+      form->Timer1Timer();
+    }
+  }
+
+  TWorld& World() { return form->World(); }
+
+  bool pausedAtStart = true;
+  TBoxAnswerer boxes;  // before the form, so that it outlives it
+  std::unique_ptr<TForm1> form;
+};
+
+}  // namespace segregation::test
