@@ -25,7 +25,7 @@ TRepaintPacer::TRepaintPacer(QWidget& widget) : widget_(widget) {
 
 void TRepaintPacer::MarkDirty(const QRect& rect) {
   if (frame_.isActive()) {
-    dirty_ += rect;
+    dirty_ |= rect;
     return;
   }
   widget_.update(rect);
@@ -41,7 +41,7 @@ void TRepaintPacer::EndFrame() {
     return;
   }
   widget_.update(dirty_);
-  dirty_ = QRegion();
+  dirty_ = QRect();
   frame_.start();
 }
 

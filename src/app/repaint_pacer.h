@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QRect>
-#include <QRegion>
 #include <QTimer>
 
 class QWidget;
@@ -26,8 +25,10 @@ class TRepaintPacer {
   void EndFrame();
 
   QWidget& widget_;
-  QRegion dirty_;  // changed since the current frame began
-  QTimer frame_;   // runs while a frame is open
+  // Bounds what changed since the current frame began. A step changes over a thousand scattered
+  // squares; keeping them apart would cost more than repainting what lies between them.
+  QRect dirty_;
+  QTimer frame_;  // runs while a frame is open
 };
 
 }  // namespace segregation
