@@ -1,0 +1,162 @@
+// The simulated world without a window: one step on fresh and on settled runs, with half and
+// with a full grid, in both centre modes, and the setup of a new run. The world draws on a
+// surface that only counts the shapes, so every draw call still happens.
+//
+// Each benchmark iteration is one step (or one setup), so the reported time is per step.
+// Counters: shapes drawn and allocations made per iteration.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <string>
+
+#include "allocation_counter.h"
+#include "world.h"
+
+namespace segregation {
+namespace {
+
+// Draws nothing; counts the shapes it is asked to draw.
+class TNullCanvas final : public TCanvas {
+ public:
+  void SetPenWidth(int width) override { benchmark::DoNotOptimize(width); }
+  void SetPenColor(TColor color) override { benchmark::DoNotOptimize(color); }
+  void SetBrushColor(TColor color) override { benchmark::DoNotOptimize(color); }
+  void Rectangle(int, int, int, int) override { ++Shapes; }
+  void Ellipse(int, int, int, int) override { ++Shapes; }
+
+  std::int64_t Shapes = 0;
+};
+
+// The window's settings as the program starts them, a timer switch and nothing else.
+class TBenchWindow final : public TWorldWindow {
+ public:
+  std::string AgentCountText() const override { return AgentCount; }
+  bool TenCenters() const override { return TenCentersChecked; }
+  std::string ThresholdText() const override { return "37.5"; }
+  std::string DecimalSeparator() const override { return "."; }
+  TCanvas& Canvas() override { return Surface; }
+  bool TimerEnabled() const override { return Timer; }
+  void SetTimerEnabled(bool enabled) override { Timer = enabled; }
+  void ShowStepCount(const std::string& text) override { benchmark::DoNotOptimize(text.data()); }
+
+  std::string AgentCount;
+  bool TenCentersChecked = true;
+  bool Timer = true;
+  TNullCanvas Surface;
+};
+
+struct TWorkload {
+  int Agents;
+  bool TenCenters;
+};
+
+constexpr std::uint64_t FirstSeed = 1;
+constexpr int StepsPerRun = 100;  // the fresh-run benchmark measures the first steps of each run
+// A few runs keep some agent unsatisfied for very long; the settled benchmark takes the first of
+// the seeded runs that stops within MaxSettling steps.
+constexpr int MaxSettling = 5000;
+constexpr int SettlingRuns = 20;
+
+// A seeded 40 x 40 world on a do-nothing window, started as the program starts it: cells,
+// centres, then the population.
+struct TBenchWorld {
+  explicit TBenchWorld(const TWorkload& workload)
+      : World(Window, 40, 40, TRandomSource::Seeded(FirstSeed)) {
+    Window.AgentCount = std::to_string(workload.Agents);
+    Window.TenCentersChecked = workload.TenCenters;
+    World.CreateCells();
+    World.CreateAgents(World.ReadAgentCount());
+  }
+
+  // Steps until a run stops by itself, starting new runs while one takes more than MaxSettling
+  // steps; false if none of SettlingRuns runs stops.
+  bool Settle() {
+    for (int run = 0; run < SettlingRuns; ++run) {
+      while (Window.Timer && World.StepCount() < MaxSettling) {
+        World.Step();
+      }
+      if (!Window.Timer) {
+        return true;
+      }
+      World.NewRun();
+    }
+    return false;
+  }
+
+  TBenchWindow Window;
+  TWorld World;
+};
+
+// Shapes and allocations per iteration, from counts taken around the measured work only.
+void ReportCounters(benchmark::State& state, std::int64_t shapes, std::uint64_t allocations) {
+  state.counters["shapes"] =
+      benchmark::Counter(static_cast<double>(shapes), benchmark::Counter::kAvgIterations);
+  state.counters["allocs"] =
+      benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
+  state.SetItemsProcessed(state.iterations());
+}
+
+// Steps 1 to StepsPerRun of seeded runs, one run after another (each new run is set up outside
+// the measured time, as "new Setup" does it).
+void BM_FreshRunStep(benchmark::State& state, TWorkload workload) {
+  TBenchWorld w(workload);
+  std::int64_t shapes = 0;
+  std::uint64_t allocations = 0;
+  for (auto _ : state) {
+    if (w.World.StepCount() == StepsPerRun) {
+      state.PauseTiming();
+      w.World.NewRun();
+      state.ResumeTiming();
+    }
+    const std::int64_t shapesBefore = w.Window.Surface.Shapes;
+    const std::uint64_t allocationsBefore = bench::AllocationCount();
+    w.World.Step();
+    allocations += bench::AllocationCount() - allocationsBefore;
+    shapes += w.Window.Surface.Shapes - shapesBefore;
+  }
+  ReportCounters(state, shapes, allocations);
+}
+
+// Steps of a run that has stopped by itself, stepped on with the timer ignored: no agent jumps
+// at random any more, but every satisfied agent still tries to drift.
+void BM_SettledStep(benchmark::State& state, TWorkload workload) {
+  TBenchWorld w(workload);
+  if (!w.Settle()) {
+    state.SkipWithError("no run stopped by itself");
+    return;
+  }
+  const std::int64_t shapesBefore = w.Window.Surface.Shapes;
+  const std::uint64_t allocationsBefore = bench::AllocationCount();
+  for (auto _ : state) {
+    w.World.Step();
+  }
+  ReportCounters(state, w.Window.Surface.Shapes - shapesBefore,
+                 bench::AllocationCount() - allocationsBefore);
+}
+
+// A new run as "new Setup" makes it: the agent count is read, the grid emptied and redrawn with
+// new centres, and the population created, placed and drawn.
+void BM_NewRun(benchmark::State& state, TWorkload workload) {
+  TBenchWorld w(workload);
+  const std::int64_t shapesBefore = w.Window.Surface.Shapes;
+  const std::uint64_t allocationsBefore = bench::AllocationCount();
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(w.World.NewRun());
+  }
+  ReportCounters(state, w.Window.Surface.Shapes - shapesBefore,
+                 bench::AllocationCount() - allocationsBefore);
+}
+
+// The default workload: 800 agents, ten centres (threshold 37.5 % everywhere).
+BENCHMARK_CAPTURE(BM_FreshRunStep, ten_centres_800, TWorkload{800, true});
+BENCHMARK_CAPTURE(BM_SettledStep, ten_centres_800, TWorkload{800, true});
+// A full grid: no cell is ever free, so every unsatisfied agent spends all its jump tries and
+// every step repeats the one before; such a run never stops by itself.
+BENCHMARK_CAPTURE(BM_FreshRunStep, ten_centres_1600, TWorkload{1600, true});
+// The middle cell as the only centre.
+BENCHMARK_CAPTURE(BM_FreshRunStep, middle_centre_800, TWorkload{800, false});
+BENCHMARK_CAPTURE(BM_SettledStep, middle_centre_800, TWorkload{800, false});
+BENCHMARK_CAPTURE(BM_NewRun, ten_centres_800, TWorkload{800, true});
+
+}  // namespace
+}  // namespace segregation
