@@ -11,13 +11,25 @@ namespace segregation {
 class TAgent {
  public:
   // An integer drawn uniformly from lo to hi inclusive.
-  static int RandomBetween(TRandomSource& random, int lo, int hi);
+  static int RandomBetween(TRandomSource& random, int lo, int hi) {
+    return lo + static_cast<int>(random.Below(static_cast<std::uint32_t>(hi - lo + 1)));
+  }
 
   // Draws the next random step: StepX, then StepY, each in -maxStep .. maxStep.
-  void ChangeHeading(TRandomSource& random, int maxStep);
+  void ChangeHeading(TRandomSource& random, int maxStep) {
+    StepX = RandomBetween(random, -maxStep, maxStep);
+    StepY = RandomBetween(random, -maxStep, maxStep);
+  }
 
   // Draws the agent as a disc, black for kind 0 and white for kind 1. Sets Shade from Kind.
-  void Draw(TCanvas& canvas);
+  void Draw(TCanvas& canvas) {
+    Shade = Kind * 255;
+    const TColor color = Grey(Shade);
+    canvas.SetPenWidth(1);
+    canvas.SetPenColor(color);
+    canvas.SetBrushColor(color);
+    canvas.Ellipse(PositionX - Size, PositionY - Size, PositionX + Size, PositionY + Size);
+  }
 
   std::int32_t Column = 0;
   std::int32_t Row = 0;

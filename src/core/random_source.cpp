@@ -12,10 +12,6 @@ std::uint64_t SplitMix64(std::uint64_t& x) {
   return z ^ (z >> 31);
 }
 
-constexpr std::uint64_t RotateLeft(std::uint64_t x, int k) {
-  return (x << k) | (x >> (64 - k));
-}
-
 std::uint64_t ClockSeed() {
   const auto now = std::chrono::high_resolution_clock::now().time_since_epoch().count();
   return static_cast<std::uint64_t>(now);
@@ -47,44 +43,12 @@ void TRandomSource::Seed(std::uint64_t seed) {
   haveSpare_ = false;
 }
 
-std::uint64_t TRandomSource::Next() {
-  const std::uint64_t result = RotateLeft(state_[1] * 5, 7) * 9;
-  const std::uint64_t t = state_[1] << 17;
-  state_[2] ^= state_[0];
-  state_[3] ^= state_[1];
-  state_[1] ^= state_[2];
-  state_[0] ^= state_[3];
-  state_[2] ^= t;
-  state_[3] = RotateLeft(state_[3], 45);
-  return result;
-}
-
-std::uint32_t TRandomSource::Next32() {
-  if (haveSpare_) {
-    haveSpare_ = false;
-    return spareBits_;
+std::uint64_t TRandomSource::Reject(std::uint64_t product, std::uint32_t n) {
+  const std::uint32_t threshold = (0u - n) % n;
+  while (static_cast<std::uint32_t>(product) < threshold) {
+    product = std::uint64_t{Next32()} * n;
   }
-  const std::uint64_t bits = Next();
-  spareBits_ = static_cast<std::uint32_t>(bits);
-  haveSpare_ = true;
-  return static_cast<std::uint32_t>(bits >> 32);
-}
-
-std::uint32_t TRandomSource::Below(std::uint32_t n) {
-  std::uint64_t product = std::uint64_t{Next32()} * n;
-  auto low = static_cast<std::uint32_t>(product);
-  if (low < n) {
-    const std::uint32_t threshold = (0u - n) % n;
-    while (low < threshold) {
-      product = std::uint64_t{Next32()} * n;
-      low = static_cast<std::uint32_t>(product);
-    }
-  }
-  return static_cast<std::uint32_t>(product >> 32);
-}
-
-double TRandomSource::Real() {
-  return static_cast<double>(Next() >> 11) * 0x1.0p-53;
+  return product;
 }
 
 }  // namespace segregation

@@ -20,14 +20,46 @@ class TRandomSource {
   void Seed(std::uint64_t seed);
 
   // A uniform integer in [0, n), n >= 1 (Lemire's multiply-and-reject on 32 random bits).
-  std::uint32_t Below(std::uint32_t n);
+  std::uint32_t Below(std::uint32_t n) {
+    std::uint64_t product = std::uint64_t{Next32()} * n;
+    if (static_cast<std::uint32_t>(product) < n) {
+      product = Reject(product, n);
+    }
+    return static_cast<std::uint32_t>(product >> 32);
+  }
   // A uniform real in [0, 1) from 53 random bits; 1 never occurs.
-  double Real();
+  double Real() { return static_cast<double>(Next() >> 11) * 0x1.0p-53; }
 
  private:
   TRandomSource(bool fromClock, std::uint64_t seed);
-  std::uint64_t Next();
-  std::uint32_t Next32();
+
+  static constexpr std::uint64_t RotateLeft(std::uint64_t x, int k) {
+    return (x << k) | (x >> (64 - k));
+  }
+  std::uint64_t Next() {
+    const std::uint64_t result = RotateLeft(state_[1] * 5, 7) * 9;
+    const std::uint64_t t = state_[1] << 17;
+    state_[2] ^= state_[0];
+    state_[3] ^= state_[1];
+    state_[1] ^= state_[2];
+    state_[0] ^= state_[3];
+    state_[2] ^= t;
+    state_[3] = RotateLeft(state_[3], 45);
+    return result;
+  }
+  std::uint32_t Next32() {
+    if (haveSpare_) {
+      haveSpare_ = false;
+      return spareBits_;
+    }
+    const std::uint64_t bits = Next();
+    spareBits_ = static_cast<std::uint32_t>(bits);
+    haveSpare_ = true;
+    return static_cast<std::uint32_t>(bits >> 32);
+  }
+  // The rare second half of Below: draws again while the low half of the product falls in the
+  // biased zone.
+  std::uint64_t Reject(std::uint64_t product, std::uint32_t n);
 
   bool fromClock_;
   std::uint64_t nextSeed_;

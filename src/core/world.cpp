@@ -1,5 +1,7 @@
 #include "world.h"
 
+#include <bit>
+#include <cassert>
 #include <cmath>
 #include <limits>
 
@@ -43,7 +45,12 @@ TWorld::TWorld(TWorldWindow& window, int gridColumns, int gridRows, TRandomSourc
       }
     }
   }
+  // A step allocates nothing: room for a population that fills the grid is made here.
   agents_.reserve(cells_.size());
+  hopeless_.reserve(cells_.size());
+  if (TGridSurvey::Fits(gridColumns_)) {
+    survey_.emplace(gridColumns_, gridRows_);
+  }
 }
 
 int TWorld::GridExtent(int panelPixels) {
@@ -69,6 +76,7 @@ void TWorld::SetupCenters() {
   } else {
     LayOutMiddleCenter();
   }
+  TakeSurvey();  // of the new distances, so that the next step finds them ready
 }
 
 void TWorld::LayOutTenCenters() {
@@ -153,7 +161,7 @@ void TWorld::PlaceAgents() {
     agent.Size = AgentRadius;
     agent.Kind = static_cast<int>(random_.Below(2));
     agent.Satisfied = false;
-    Mark(CellOf(agent), static_cast<int>(i));
+    Mark(agent.Column, agent.Row, static_cast<int>(i));
     agent.Draw(canvas);
   }
 }
@@ -161,9 +169,10 @@ void TWorld::PlaceAgents() {
 // --- Run control -----------------------------------------------------------------------------
 
 void TWorld::Step() {
-  RelocateUnsatisfied();
-  UpdateSatisfaction();
-  DriftTowardCenters();
+  TakeSurvey();
+  Relocate();
+  Census();
+  Drift();
   ++stepCount_;
   window_.ShowStepCount(IntToStr(stepCount_));
 }
@@ -184,10 +193,37 @@ void TWorld::PauseOrResume() {
 
 // --- The phases of a step --------------------------------------------------------------------
 
-void TWorld::Mark(TCell& cell, int index) {
+void TWorld::RelocateUnsatisfied() {
+  TakeSurvey();
+  Relocate();
+}
+
+void TWorld::UpdateSatisfaction() {
+  TakeSurvey();
+  Census();
+}
+
+void TWorld::DriftTowardCenters() {
+  TakeSurvey();
+  Drift();
+}
+
+void TWorld::TakeSurvey() {
+  if (survey_) {
+    survey_->Take(cells_);
+  }
+}
+
+void TWorld::Mark(int column, int row, int index) {
+  TCell& cell = Cell(column, row);
+  const int kind = agents_[static_cast<std::size_t>(index)].Kind;
+  const bool changes = !cell.Occupied || cell.State != kind;
   cell.AgentIndex = index;
-  cell.State = agents_[static_cast<std::size_t>(index)].Kind;
+  cell.State = kind;
   cell.Occupied = true;
+  if (changes && survey_) {
+    survey_->Note(column, row, cell);
+  }
 }
 
 void TWorld::MoveAgent(int index, int column, int row) {
@@ -195,40 +231,68 @@ void TWorld::MoveAgent(int index, int column, int row) {
   TCell& vacated = CellOf(agent);
   vacated.Occupied = false;
   vacated.Draw(window_.Canvas());
+  if (survey_) {
+    survey_->Note(agent.Column, agent.Row, vacated);
+  }
   agent.Column = column;
   agent.Row = row;
   agent.PositionX = CellPitch * column + CellHalfEdge;
   agent.PositionY = CellPitch * row + CellHalfEdge;
-  Mark(Cell(column, row), index);
+  Mark(column, row, index);
 }
 
-TCell& TWorld::Candidate(TAgent& agent, int& column, int& row) {
-  agent.ChangeHeading(random_, MaxStep);
-  column = agent.Column + agent.StepX;
-  row = agent.Row + agent.StepY;
-  WrapPosition(column, row);
-  return Cell(column, row);
+// Each try draws a new step (ChangeHeading) and lands on the cell it leads to. When no cell
+// within reach is a target, every try must fail, and only the last one is drawn: the agent ends
+// with a step drawn just as the full search would leave it, for a tenth or a hundredth of the
+// random draws.
+template <typename TAccepts>
+bool TWorld::Jump(TAgent& agent, int tries, const TGridSurvey::TTargets* targets, TAccepts accepts,
+                  int& column, int& row) {
+  if (targets != nullptr && !targets->Any) {
+    agent.ChangeHeading(random_, MaxStep);
+    return false;
+  }
+  for (int attempt = 0; attempt < tries; ++attempt) {
+    agent.ChangeHeading(random_, MaxStep);
+    column = WrapColumn(agent.Column + agent.StepX);
+    row = WrapRow(agent.Row + agent.StepY);
+    if (targets == nullptr) {
+      if (accepts(Cell(column, row))) {
+        return true;
+      }
+    } else {
+      const bool taken = targets->Holds(agent.StepY, column);
+      assert(taken == accepts(Cell(column, row)));
+      if (taken) {
+        return true;
+      }
+    }
+  }
+  return false;
 }
 
-void TWorld::RelocateUnsatisfied() {
+void TWorld::Relocate() {
   satisfiedCount_ = 0;
   unsatisfiedCount_ = 0;
   TCanvas& canvas = window_.Canvas();
+  TGridSurvey::TTargets freeCells;
   const int population = static_cast<int>(agents_.size());
   for (int i = 0; i < population; ++i) {
     TAgent& agent = agents_[static_cast<std::size_t>(i)];
     if (agent.Satisfied) {
-      Mark(CellOf(agent), i);
+      Mark(agent.Column, agent.Row, i);
       ++satisfiedCount_;
     } else {
       ++unsatisfiedCount_;
-      for (int attempt = 0; attempt < JumpTries; ++attempt) {
-        int column = 0;
-        int row = 0;
-        if (!Candidate(agent, column, row).Occupied) {
-          MoveAgent(i, column, row);
-          break;
-        }
+      if (survey_) {
+        survey_->FindFree(agent.Column, agent.Row, freeCells);
+      }
+      int column = 0;
+      int row = 0;
+      if (Jump(
+              agent, JumpTries, survey_ ? &freeCells : nullptr,
+              [](const TCell& cell) { return !cell.Occupied; }, column, row)) {
+        MoveAgent(i, column, row);
       }
     }
     agent.Draw(canvas);
@@ -257,41 +321,92 @@ void TWorld::CountNeighbours(int column, int row) {
   cell.OtherCount = other;
 }
 
-void TWorld::UpdateSatisfaction() {
+void TWorld::JudgeCell(TCell& cell) {
+  // Counts of eight neighbours lie in 0 .. 8.
+  agents_[static_cast<std::size_t>(cell.AgentIndex)].Satisfied =
+      satisfiedAt_[static_cast<std::size_t>(cell.SameCount * 9 + cell.OtherCount)];
+}
+
+void TWorld::Census() {
   const double threshold = StrToFloat(window_.ThresholdText(), window_.DecimalSeparator());
-  for (int row = 0; row < gridRows_; ++row) {
-    for (int column = 0; column < gridColumns_; ++column) {
-      TCell& cell = Cell(column, row);
-      if (!cell.Occupied) {
-        continue;
+  if (!judged_ || !(threshold == judgedThreshold_)) {
+    // The like share of every possible neighbourhood, computed as the rule states it.
+    for (int same = 0; same <= 8; ++same) {
+      for (int other = 0; other <= 8; ++other) {
+        const int neighbours = same + other;
+        const double likeShare =
+            neighbours > 0 ? static_cast<double>(same) / neighbours * 100.0 : 0.0;
+        satisfiedAt_[static_cast<std::size_t>(same * 9 + other)] = likeShare > threshold;
       }
-      CountNeighbours(column, row);
-      const int neighbours = cell.SameCount + cell.OtherCount;
-      const double likeShare =
-          neighbours > 0 ? static_cast<double>(cell.SameCount) / neighbours * 100.0 : 0.0;
-      agents_[static_cast<std::size_t>(cell.AgentIndex)].Satisfied = likeShare > threshold;
+    }
+    judgedThreshold_ = threshold;
+    judged_ = true;
+  }
+  if (!survey_ || survey_->OtherStates()) {
+    for (int row = 0; row < gridRows_; ++row) {
+      for (int column = 0; column < gridColumns_; ++column) {
+        TCell& cell = Cell(column, row);
+        if (cell.Occupied) {
+          CountNeighbours(column, row);
+          JudgeCell(cell);
+        }
+      }
+    }
+    return;
+  }
+  // The same, with each neighbourhood read off the row words: the occupied cells of the cell's
+  // own kind around it, itself included and then taken back out, and those of the other kind.
+  for (int row = 0; row < gridRows_; ++row) {
+    for (std::uint64_t left = survey_->OccupiedColumns(row); left != 0; left &= left - 1) {
+      const int column = std::countr_zero(left);
+      TCell& cell = Cell(column, row);
+      int kindZero = 0;
+      int kindOne = 0;
+      survey_->CountKinds(column, row, kindZero, kindOne);
+      cell.SameCount = (cell.State == 1 ? kindOne : kindZero) - 1;
+      cell.OtherCount = cell.State == 1 ? kindZero : kindOne;
+      JudgeCell(cell);
     }
   }
 }
 
-void TWorld::DriftTowardCenters() {
+void TWorld::Drift() {
   TCanvas& canvas = window_.Canvas();
+  TGridSurvey::TTargets nearerCells;
+  if (hopeless_.size() != agents_.size()) {
+    hopeless_.assign(agents_.size(), THopeless{});
+  }
   const int population = static_cast<int>(agents_.size());
   for (int i = 0; i < population; ++i) {
     TAgent& agent = agents_[static_cast<std::size_t>(i)];
     if (!agent.Satisfied) {
       continue;
     }
-    const int distance = CellOf(agent).CenterDistance;
-    for (int attempt = 0; attempt < DriftTries; ++attempt) {
-      int column = 0;
-      int row = 0;
-      const TCell& candidate = Candidate(agent, column, row);
-      if (candidate.CenterDistance < distance && !candidate.Occupied) {
-        MoveAgent(i, column, row);
-        agent.Draw(canvas);
-        break;
+    const std::size_t here = CellIndex(agent.Column, agent.Row);
+    const int distance = cells_[here].CenterDistance;
+    // Where nothing has changed since this agent last found no target, it finds none again.
+    THopeless& hopeless = hopeless_[static_cast<std::size_t>(i)];
+    bool surveyed = survey_.has_value();
+    if (surveyed && hopeless.Cell == here && hopeless.FreeEpoch == survey_->FreeEpoch()) {
+      assert(!(survey_->FindFreeNearer(agent.Column, agent.Row, distance, nearerCells) &&
+               nearerCells.Any));
+      nearerCells.Any = false;
+    } else if (surveyed) {
+      surveyed = survey_->FindFreeNearer(agent.Column, agent.Row, distance, nearerCells);
+      if (surveyed && !nearerCells.Any) {
+        hopeless = {here, survey_->FreeEpoch()};
       }
+    }
+    int column = 0;
+    int row = 0;
+    if (Jump(
+            agent, DriftTries, surveyed ? &nearerCells : nullptr,
+            [distance](const TCell& cell) {
+              return cell.CenterDistance < distance && !cell.Occupied;
+            },
+            column, row)) {
+      MoveAgent(i, column, row);
+      agent.Draw(canvas);
     }
   }
 }

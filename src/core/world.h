@@ -2,12 +2,14 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string_view>
 #include <vector>
 
 #include "agenten.h"
 #include "cell_P.h"
+#include "grid_survey.h"
 #include "random_source.h"
 #include "world_window.h"
 
@@ -32,6 +34,7 @@ class TWorld {
   static constexpr int MaxStep = 10;         // largest offset of a jump, per axis
   static constexpr int JumpTries = 100;      // tries of an unsatisfied agent to find a free cell
   static constexpr int DriftTries = 10;      // tries of a satisfied agent to get nearer a centre
+  static_assert(TGridSurvey::Reach == MaxStep);
 
   // A world of gridColumns x gridRows cells (each at least MaxStep) with no population yet.
   // Nothing is drawn until CreateCells.
@@ -98,20 +101,48 @@ class TWorld {
   TRandomSource& Random() { return random_; }
 
  private:
+  // An agent that found no free cell nearer a centre within reach, and so will not while it
+  // stands on the same cell and no cell has become free since.
+  struct THopeless {
+    std::size_t Cell = 0;
+    std::uint64_t FreeEpoch = 0;
+  };
+
   std::size_t CellIndex(int column, int row) const {
     return static_cast<std::size_t>(row) * static_cast<std::size_t>(gridColumns_) +
            static_cast<std::size_t>(column);
   }
   TCell& CellOf(const TAgent& agent) { return Cell(agent.Column, agent.Row); }
-  // Records agent `index` in `cell`.
-  void Mark(TCell& cell, int index);
+  int WrapColumn(int column) const {
+    return column < 0 ? column + gridColumns_
+                      : (column > gridColumns_ - 1 ? column - gridColumns_ : column);
+  }
+  int WrapRow(int row) const {
+    return row < 0 ? row + gridRows_ : (row > gridRows_ - 1 ? row - gridRows_ : row);
+  }
+
+  void LayOutTenCenters();
+  void LayOutMiddleCenter();
+
+  // The phases of a step, on a survey taken since the cells last changed from outside.
+  void Relocate();
+  void Census();
+  void Drift();
+
+  // Records agent `index` in the cell at (column, row).
+  void Mark(int column, int row, int index);
   // The move bookkeeping: clears and redraws the agent's cell, moves the agent to (column, row)
   // and records it there.
   void MoveAgent(int index, int column, int row);
-  // The cell an agent's freshly drawn random step leads to, wrapped onto the grid.
-  TCell& Candidate(TAgent& agent, int& column, int& row);
-  void LayOutTenCenters();
-  void LayOutMiddleCenter();
+  // Up to `tries` random jumps of the agent; the first that lands on a cell the search takes
+  // ends it with that cell in (column, row). The search takes the `targets`, or, without a
+  // survey, the cells `accepts` says yes to.
+  template <typename TAccepts>
+  bool Jump(TAgent& agent, int tries, const TGridSurvey::TTargets* targets, TAccepts accepts,
+            int& column, int& row);
+  // Sets Satisfied of the agent recorded in an occupied cell from the cell's counts.
+  void JudgeCell(TCell& cell);
+  void TakeSurvey();
 
   TWorldWindow& window_;
   int gridColumns_;
@@ -124,6 +155,14 @@ class TWorld {
   int satisfiedCount_ = 0;
   int unsatisfiedCount_ = 0;
   int stepCount_ = 0;
+
+  // The grid in row words; none on grids too wide for them, which go cell by cell.
+  std::optional<TGridSurvey> survey_;
+  std::vector<THopeless> hopeless_;  // per agent, for the drift phase
+  // Whether an agent is satisfied, by its cell's SameCount * 9 + OtherCount, at a threshold.
+  std::array<bool, 81> satisfiedAt_{};
+  double judgedThreshold_ = 0;
+  bool judged_ = false;
 };
 
 }  // namespace segregation

@@ -1,0 +1,139 @@
+#include "grid_survey.h"
+
+#include <algorithm>
+
+namespace segregation {
+
+TGridSurvey::TGridSurvey(int columns, int rows)
+    : columns_(columns),
+      rows_(rows),
+      words_(static_cast<std::size_t>(rows + ReachRows - 1)),
+      occupied_(words_, 0),
+      kindOne_(words_, 0),
+      cellBits_(static_cast<std::size_t>(columns)),
+      columnReach_(static_cast<std::size_t>(columns)),
+      distances_(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows), 0) {
+  const auto columnBit = [](int column) { return std::uint64_t{1} << (column + 1); };
+  for (int column = 0; column < columns_; ++column) {
+    std::uint64_t bits = columnBit(column);
+    if (column == 0) {
+      bits |= std::uint64_t{1} << (columns_ + 1);
+    }
+    if (column == columns_ - 1) {
+      bits |= 1;
+    }
+    cellBits_[static_cast<std::size_t>(column)] = bits;
+    std::uint64_t reach = 0;
+    for (int step = -Reach; step <= Reach; ++step) {
+      reach |= columnBit((column + step + columns_) % columns_);
+    }
+    columnReach_[static_cast<std::size_t>(column)] = reach;
+  }
+  BuildDistanceLevels();
+}
+
+void TGridSurvey::Take(const std::vector<TCell>& cells) {
+  bool otherStates = false;
+  bool distancesChanged = false;
+  std::uint64_t freed = 0;
+  std::size_t i = 0;
+  for (int row = 0; row < rows_; ++row) {
+    std::uint64_t occupied = 0;
+    std::uint64_t kindOne = 0;
+    for (int column = 0; column < columns_; ++column, ++i) {
+      const TCell& cell = cells[i];
+      // Without branches: occupancy and kinds follow no pattern a branch could predict.
+      const std::uint64_t bits =
+          cellBits_[static_cast<std::size_t>(column)] & (std::uint64_t{0} - cell.Occupied);
+      occupied |= bits;
+      kindOne |= bits & (std::uint64_t{0} - (cell.State == 1));
+      otherStates |= cell.Occupied & (static_cast<std::uint32_t>(cell.State) > 1);
+      if (cell.CenterDistance != distances_[i]) {
+        distances_[i] = cell.CenterDistance;
+        distancesChanged = true;
+      }
+    }
+    ForEachWord(row, [&](std::size_t word) {
+      freed |= occupied_[word] & ~occupied;
+      occupied_[word] = occupied;
+      kindOne_[word] = kindOne;
+    });
+  }
+  otherStates_ = otherStates;
+  if (distancesChanged) {
+    BuildDistanceLevels();
+  }
+  if (freed != 0 || distancesChanged) {
+    ++freeEpoch_;
+  }
+}
+
+void TGridSurvey::Note(int column, int row, const TCell& cell) {
+  const std::uint64_t bits = cellBits_[static_cast<std::size_t>(column)];
+  const std::uint64_t occupied = cell.Occupied ? bits : 0;
+  const std::uint64_t kindOne = cell.State == 1 ? occupied : 0;
+  if (!cell.Occupied) {
+    ++freeEpoch_;
+  }
+  otherStates_ |= cell.Occupied && cell.State != 0 && cell.State != 1;
+  ForEachWord(row, [&](std::size_t word) {
+    occupied_[word] = (occupied_[word] & ~bits) | occupied;
+    kindOne_[word] = (kindOne_[word] & ~bits) | kindOne;
+  });
+}
+
+void TGridSurvey::BuildDistanceLevels() {
+  const auto [nearest, farthest] = std::minmax_element(distances_.begin(), distances_.end());
+  nearestDistance_ = *nearest;
+  levels_ = std::int64_t{*farthest} - *nearest + 2;
+  if (levels_ > MaxDistanceLevels) {
+    levels_ = 0;
+    nearer_.clear();
+    return;
+  }
+  nearer_.assign(static_cast<std::size_t>(levels_) * words_, 0);
+  // Each cell first joins the level just above its own distance; then every level takes in the
+  // one below it.
+  std::size_t i = 0;
+  for (int row = 0; row < rows_; ++row) {
+    for (int column = 0; column < columns_; ++column, ++i) {
+      const auto level = static_cast<std::size_t>(distances_[i] - nearestDistance_ + 1);
+      ForEachWord(row, [&](std::size_t word) {
+        nearer_[level * words_ + word] |= std::uint64_t{1} << (column + 1);
+      });
+    }
+  }
+  for (std::size_t k = words_; k < nearer_.size(); ++k) {
+    nearer_[k] |= nearer_[k - words_];
+  }
+}
+
+void TGridSurvey::FindFree(int column, int row, TTargets& targets) const {
+  const std::uint64_t* occupied = &occupied_[static_cast<std::size_t>(row)];
+  std::uint64_t any = 0;
+  for (std::size_t k = 0; k < targets.Rows.size(); ++k) {
+    targets.Rows[k] = ~occupied[k];
+    any |= targets.Rows[k];
+  }
+  targets.Any = (any & columnReach_[static_cast<std::size_t>(column)]) != 0;
+}
+
+bool TGridSurvey::FindFreeNearer(int column, int row, int distance, TTargets& targets) const {
+  if (levels_ == 0) {
+    return false;
+  }
+  const std::int64_t level =
+      std::clamp<std::int64_t>(std::int64_t{distance} - nearestDistance_, 0, levels_ - 1);
+  const std::uint64_t* nearer =
+      &nearer_[static_cast<std::size_t>(level) * words_ + static_cast<std::size_t>(row)];
+  const std::uint64_t* occupied = &occupied_[static_cast<std::size_t>(row)];
+  std::uint64_t any = 0;
+  for (std::size_t k = 0; k < targets.Rows.size(); ++k) {
+    targets.Rows[k] = nearer[k] & ~occupied[k];
+    any |= targets.Rows[k];
+  }
+  targets.Any = (any & columnReach_[static_cast<std::size_t>(column)]) != 0;
+  return true;
+}
+
+}  // namespace segregation

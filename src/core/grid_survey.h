@@ -1,0 +1,121 @@
+#pragma once
+
+#include <array>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "cell_P.h"
+
+namespace segregation {
+
+// The grid as row words, one bit per cell: the occupied cells, the occupied cells of kind 1, and
+// for every distance the cells nearer a centre than it. The census reads neighbourhoods off them
+// and the searches for a cell to jump to read off them which cells within reach they could take,
+// instead of visiting the cells one by one. The cells stay the record: Take() reads them all, and
+// whoever changes a cell's Occupied or State during a step passes the change on with Note().
+//
+// Bit c + 1 of a row word stands for column c; bit 0 repeats the last column and bit columns + 1
+// the first, so that three neighbouring columns on the torus are three neighbouring bits. Words
+// are kept for Reach rows beyond each edge: word i holds row i - Reach, wrapped, so the rows a
+// jump from row r can reach are the words r to r + 2 * Reach.
+class TGridSurvey {
+ public:
+  static constexpr int Reach = 10;                 // the farthest a jump goes along each axis
+  static constexpr int ReachRows = 2 * Reach + 1;  // rows (and columns) a jump can reach
+  static constexpr int MaxColumns = 62;            // a row and its two repeated columns in 64 bits
+  static constexpr std::int64_t MaxDistanceLevels = 1024;
+
+  // The cells within a jump of one cell that a search for a cell to jump to would take.
+  struct TTargets {
+    std::array<std::uint64_t, ReachRows> Rows;  // word k: the row k - Reach rows away
+    bool Any;                                   // some cell within reach is a target
+
+    // Whether the cell a step with this StepY leads to, in this column, is a target.
+    bool Holds(int stepY, int column) const {
+      return ((Rows[static_cast<std::size_t>(stepY + Reach)] >> (column + 1)) & 1) != 0;
+    }
+  };
+
+  // Whether a grid this wide fits in row words.
+  static bool Fits(int columns) { return columns <= MaxColumns; }
+
+  // For a grid of at least Reach columns (no more than MaxColumns) and Reach rows.
+  TGridSurvey(int columns, int rows);
+
+  // Reads Occupied, State and CenterDistance of every cell, given row by row.
+  void Take(const std::vector<TCell>& cells);
+  // The cell at (column, row) has a new Occupied or State.
+  void Note(int column, int row, const TCell& cell);
+
+  // Some occupied cell has a State other than 0 and 1.
+  bool OtherStates() const { return otherStates_; }
+  // The occupied columns of a row: bit c for column c.
+  std::uint64_t OccupiedColumns(int row) const {
+    return (occupied_[Word(row)] >> 1) & ((std::uint64_t{1} << columns_) - 1);
+  }
+  // The occupied cells of kind 0 and of kind 1 in the 3 x 3 block around (column, row), the
+  // cell itself included.
+  void CountKinds(int column, int row, int& kindZero, int& kindOne) const {
+    const std::size_t word = Word(row);
+    const std::uint64_t ones = Block(&kindOne_[word - 1], column);
+    const std::uint64_t zeros = Block(&occupied_[word - 1], column) & ~ones;
+    kindZero = NineBitCounts[zeros];
+    kindOne = NineBitCounts[ones];
+  }
+
+  // Rises whenever a cell may have become free or the distances changed: a search that found no
+  // target finds none again from the same cell while this stays.
+  std::uint64_t FreeEpoch() const { return freeEpoch_; }
+
+  // The free cells within a jump of (column, row).
+  void FindFree(int column, int row, TTargets& targets) const;
+  // The free cells within a jump of (column, row) with a CenterDistance below `distance`. False
+  // when the distances spread over more than MaxDistanceLevels values and the survey keeps none.
+  bool FindFreeNearer(int column, int row, int distance, TTargets& targets) const;
+
+ private:
+  // Set bits in each 9-bit pattern.
+  static constexpr std::array<std::uint8_t, 512> NineBitCounts = [] {
+    std::array<std::uint8_t, 512> counts{};
+    for (std::size_t bits = 0; bits < counts.size(); ++bits) {
+      counts[bits] = static_cast<std::uint8_t>(std::popcount(bits));
+    }
+    return counts;
+  }();
+
+  std::size_t Word(int row) const { return static_cast<std::size_t>(row + Reach); }
+  // The 3 x 3 block around `column` in three consecutive row words, as nine bits.
+  static std::size_t Block(const std::uint64_t* rows, int column) {
+    return static_cast<std::size_t>(((rows[0] >> column) & 7) | (((rows[1] >> column) & 7) << 3) |
+                                    (((rows[2] >> column) & 7) << 6));
+  }
+  // Calls write(word) for every word that holds `row`.
+  template <typename TWrite>
+  void ForEachWord(int row, TWrite write) const {
+    for (auto word = static_cast<std::size_t>((row + Reach) % rows_); word < words_;
+         word += static_cast<std::size_t>(rows_)) {
+      write(word);
+    }
+  }
+  void BuildDistanceLevels();
+
+  int columns_;
+  int rows_;
+  std::size_t words_;                    // row words per bit plane
+  std::vector<std::uint64_t> occupied_;  // occupied cells
+  std::vector<std::uint64_t> kindOne_;   // occupied cells whose State is 1
+  bool otherStates_ = false;
+  std::vector<std::uint64_t> cellBits_;     // per column: its bit and its repeat, if any
+  std::vector<std::uint64_t> columnReach_;  // per column: the columns a jump from it can reach
+  std::vector<std::int32_t> distances_;     // CenterDistance of every cell, row by row
+  // Level k: the cells whose CenterDistance is below nearestDistance_ + k, from level 0 (none) to
+  // the last (all); no levels when the distances spread too far.
+  std::vector<std::uint64_t> nearer_;
+  std::int32_t nearestDistance_ = 0;
+  std::int64_t levels_ = 0;
+  std::uint64_t freeEpoch_ = 1;
+};
+
+}  // namespace segregation
