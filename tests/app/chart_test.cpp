@@ -6,6 +6,7 @@
 #include <QFontMetrics>
 #include <QObject>
 #include <QTest>
+#include <ostream>
 #include <vector>
 
 #include "form_support.h"
@@ -31,6 +32,10 @@ struct TScaleCase {
   double High;
   std::vector<QString> Labels;
   double MinorStep;
+
+  friend void PrintTo(const TScaleCase& tested, std::ostream* out) {
+    *out << tested.Low << " to " << tested.High;
+  }
 };
 
 class ScaleLayout : public ::testing::TestWithParam<TScaleCase> {};

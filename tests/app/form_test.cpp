@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <QCheckBox>
 #include <QFile>
 #include <QFontInfo>
@@ -200,6 +202,8 @@ struct TThresholdCase {
   std::vector<Qt::Key> Keys;
   int Eighths;
   const char* Percent;
+
+  friend void PrintTo(const TThresholdCase& tested, std::ostream* out) { *out << tested.Name; }
 };
 
 class Threshold : public FormTest, public ::testing::WithParamInterface<TThresholdCase> {
@@ -357,11 +361,13 @@ struct TRefusedCase {
   const char* Name;
   const char* Typed;
   const char* Message;
+
+  friend void PrintTo(const TRefusedCase& tested, std::ostream* out) { *out << tested.Name; }
 };
 
-class RefusedCount : public FormTest, public ::testing::WithParamInterface<TRefusedCase> {};
+class RefusedAgentCount : public FormTest, public ::testing::WithParamInterface<TRefusedCase> {};
 
-TEST_P(RefusedCount, IsShownInAnErrorBoxAndChangesNothing) {
+TEST_P(RefusedAgentCount, IsShownInAnErrorBoxAndChangesNothing) {
   Steps(3);
   const TRunState before = TRunState::Of(*form);
   TypeAgentCount(QString::fromUtf8(GetParam().Typed));
@@ -382,7 +388,7 @@ TEST_P(RefusedCount, IsShownInAnErrorBoxAndChangesNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Counts, RefusedCount,
+    Typed, RefusedAgentCount,
     ::testing::Values(TRefusedCase{"NotANumber", "abc", "'abc' is not a valid integer value."},
                       TRefusedCase{"TrailingText", "80 0", "'80 0' is not a valid integer value."},
                       TRefusedCase{"Empty", "", "'' is not a valid integer value."},
@@ -561,6 +567,8 @@ struct TDrawingCase {
   const char* Name;
   bool TenCenters;
   int Steps;
+
+  friend void PrintTo(const TDrawingCase& tested, std::ostream* out) { *out << tested.Name; }
 };
 
 class Drawing : public FormTest, public ::testing::WithParamInterface<TDrawingCase> {};
@@ -603,7 +611,7 @@ TEST_P(Drawing, SurfaceShowsEveryCellAndAgentAsTheWorldHasThem) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Runs, Drawing,
+INSTANTIATE_TEST_SUITE_P(Setups, Drawing,
                          ::testing::Values(TDrawingCase{"TenCentresAtStart", true, 0},
                                            TDrawingCase{"TenCentresAfterSteps", true, 25},
                                            TDrawingCase{"MiddleCentreAtStart", false, 0},

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <QFrame>
 #include <vector>
 
@@ -58,6 +60,8 @@ struct TCellCase {
   int Shade;
   bool IsCenter;
   QColor Fill;
+
+  friend void PrintTo(const TCellCase& tested, std::ostream* out) { *out << tested.Name; }
 };
 
 class CellPixels : public ImageCanvasTest, public ::testing::WithParamInterface<TCellCase> {};
@@ -101,6 +105,8 @@ struct TDiscCase {
   const char* Name;
   int Kind;
   QColor Color;
+
+  friend void PrintTo(const TDiscCase& tested, std::ostream* out) { *out << tested.Name; }
 };
 
 class DiscPixels : public ImageCanvasTest, public ::testing::WithParamInterface<TDiscCase> {};
