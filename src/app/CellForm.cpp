@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -174,8 +175,12 @@ void TForm1::Handle(Work&& work) {
 
 void TForm1::ShowError(const std::exception& error) {
   // Modal: its own event loop keeps the step timer ticking while it is open.
-  QMessageBox box(QMessageBox::Critical, QString::fromUtf8(ApplicationTitle),
-                  QString::fromUtf8(error.what()) + ".", QMessageBox::Ok, this);
+  // A message holding a very long typed text is shortened in its middle, so that the box keeps
+  // its quotes and its reason and fits on the screen.
+  const QString message = QFontMetrics(font()).elidedText(QString::fromUtf8(error.what()) + ".",
+                                                          Qt::ElideMiddle, MaxErrorTextPixels);
+  QMessageBox box(QMessageBox::Critical, QString::fromUtf8(ApplicationTitle), message,
+                  QMessageBox::Ok, this);
   box.setTextFormat(Qt::PlainText);
   box.exec();
 }

@@ -32,6 +32,7 @@ class TForm1 final : public QWidget, public TWorldWindow {
   static constexpr int PlottedSteps = 500;  // the chart's horizontal extent
   static constexpr int FontPixels = 10;
   static constexpr int ChartFontPixels = 11;
+  static constexpr int MaxErrorTextPixels = 600;  // wider messages are shortened in the box
 
   explicit TForm1(QWidget* parent = nullptr);
   ~TForm1() override;

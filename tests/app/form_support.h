@@ -15,7 +15,12 @@
 #include <utility>
 #include <vector>
 
+#include <QImage>
+#include <QLabel>
+
 #include "CellForm.h"
+#include "rchart.h"
+#include "world.h"
 
 namespace segregation::test {
 
@@ -93,6 +98,68 @@ class TPaintWatch : public QObject {
  private:
   TRChart& chart_;
 };
+
+// Everything a refused "new Setup" must leave alone.
+struct TRunState {
+  std::vector<TAgent> Agents;
+  std::vector<TCell> Cells;
+  int StepCount = 0;
+  QString StepLabel;
+  double VerticalHigh = 0;
+  std::vector<TChartElement> Chart;
+  bool TimerOn = false;
+  QImage Surface;
+
+  static TRunState Of(TForm1& form) {
+    TRunState state;
+    state.Agents = form.World().Agents();
+    for (int row = 0; row < form.World().GridRows(); ++row) {
+      for (int column = 0; column < form.World().GridColumns(); ++column) {
+        state.Cells.push_back(form.World().Cell(column, row));
+      }
+    }
+    state.StepCount = form.World().StepCount();
+    state.StepLabel = form.lbl_Steps->text();
+    state.VerticalHigh = form.RChart1->ScaleHigh(TScalePair::Primary, TAxis::Vertical);
+    state.Chart = form.RChart1->Elements();
+    state.TimerOn = form.Timer1->isActive();
+    state.Surface = form.Surface().Image().copy();
+    return state;
+  }
+};
+
+inline void ExpectSameRun(const TRunState& before, const TRunState& after) {
+  ASSERT_EQ(after.Agents.size(), before.Agents.size());
+  for (std::size_t i = 0; i < before.Agents.size(); ++i) {
+    const TAgent& a = before.Agents[i];
+    const TAgent& b = after.Agents[i];
+    ASSERT_TRUE(a.Column == b.Column && a.Row == b.Row && a.Kind == b.Kind &&
+                a.Satisfied == b.Satisfied)
+        << "agent " << i;
+  }
+  for (std::size_t i = 0; i < before.Cells.size(); ++i) {
+    const TCell& a = before.Cells[i];
+    const TCell& b = after.Cells[i];
+    ASSERT_TRUE(a.Occupied == b.Occupied && a.AgentIndex == b.AgentIndex && a.State == b.State &&
+                a.IsCenter == b.IsCenter && a.CenterDistance == b.CenterDistance)
+        << "cell " << i;
+  }
+  EXPECT_EQ(after.StepCount, before.StepCount);
+  EXPECT_EQ(after.StepLabel, before.StepLabel);
+  EXPECT_EQ(after.VerticalHigh, before.VerticalHigh);
+  EXPECT_EQ(after.Chart, before.Chart);
+  EXPECT_EQ(after.TimerOn, before.TimerOn);
+  EXPECT_TRUE(after.Surface == before.Surface);
+}
+
+inline void ExpectErrorBox(const std::vector<TBoxSeen>& boxes, const QString& text) {
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].Text, text);
+  EXPECT_EQ(boxes[0].Title, "Segregation by Move");
+  EXPECT_EQ(boxes[0].Icon, QMessageBox::Critical);
+  EXPECT_EQ(boxes[0].Buttons, 1);
+  EXPECT_TRUE(boxes[0].HasOk);
+}
 
 // The window as a user meets it, paused before its first step so that a test decides when steps
 // run.
