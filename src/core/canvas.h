@@ -4,8 +4,10 @@
 
 namespace segregation {
 
-// A colour as red, green and blue levels.
-struct TColor {
+// A colour as red, green and blue levels. Aligned to four bytes so that a colour is made and
+// passed in one register: three lone bytes are put together in memory and read back as one word,
+// which stalls every drawing call.
+struct alignas(4) TColor {
   std::uint8_t R = 0;
   std::uint8_t G = 0;
   std::uint8_t B = 0;
