@@ -43,16 +43,14 @@ void TGridSurvey::Take(const std::vector<TCell>& cells) {
     for (int column = 0; column < columns_; ++column, ++i) {
       const TCell& cell = cells[i];
       // Without branches: occupancy and kinds follow no pattern a branch could predict.
-      const std::uint64_t bits =
-          cellBits_[static_cast<std::size_t>(column)] & (std::uint64_t{0} - cell.Occupied);
-      occupied |= bits;
-      kindOne |= bits & (std::uint64_t{0} - (cell.State == 1));
+      occupied |= std::uint64_t{cell.Occupied} << (column + 1);
+      kindOne |= static_cast<std::uint64_t>(cell.Occupied & (cell.State == 1)) << (column + 1);
       otherStates |= cell.Occupied & (static_cast<std::uint32_t>(cell.State) > 1);
-      if (cell.CenterDistance != distances_[i]) {
-        distances_[i] = cell.CenterDistance;
-        distancesChanged = true;
-      }
+      distancesChanged |= cell.CenterDistance != distances_[i];
     }
+    // The first and the last column repeated beyond the other edge.
+    occupied |= ((occupied >> columns_) & 1) | ((occupied & 2) << columns_);
+    kindOne |= ((kindOne >> columns_) & 1) | ((kindOne & 2) << columns_);
     ForEachWord(row, [&](std::size_t word) {
       freed |= occupied_[word] & ~occupied;
       occupied_[word] = occupied;
@@ -61,6 +59,9 @@ void TGridSurvey::Take(const std::vector<TCell>& cells) {
   }
   otherStates_ = otherStates;
   if (distancesChanged) {
+    for (std::size_t cell = 0; cell < distances_.size(); ++cell) {
+      distances_[cell] = cells[cell].CenterDistance;
+    }
     BuildDistanceLevels();
   }
   if (freed != 0 || distancesChanged) {

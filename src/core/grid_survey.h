@@ -51,18 +51,26 @@ class TGridSurvey {
 
   // Some occupied cell has a State other than 0 and 1.
   bool OtherStates() const { return otherStates_; }
-  // The occupied columns of a row: bit c for column c.
-  std::uint64_t OccupiedColumns(int row) const {
-    return (occupied_[Word(row)] >> 1) & ((std::uint64_t{1} << columns_) - 1);
-  }
-  // The occupied cells of kind 0 and of kind 1 in the 3 x 3 block around (column, row), the
-  // cell itself included.
-  void CountKinds(int column, int row, int& kindZero, int& kindOne) const {
+  // A row of the grid with the rows above and below it, to read neighbourhoods off.
+  struct TRowNeighbourhood {
+    std::array<std::uint64_t, 3> Occupied;  // the row above, the row, the row below
+    std::array<std::uint64_t, 3> KindOne;
+    std::uint64_t OccupiedColumns;  // the row's occupied columns: bit c for column c
+
+    // The occupied cells of kind 0 and of kind 1 in the 3 x 3 block around the row's cell in
+    // `column`, that cell included.
+    void CountKinds(int column, int& kindZero, int& kindOne) const {
+      const std::size_t ones = Block(KindOne, column);
+      const std::size_t zeros = Block(Occupied, column) & ~ones;
+      kindZero = NineBitCounts[zeros];
+      kindOne = NineBitCounts[ones];
+    }
+  };
+  TRowNeighbourhood RowNeighbourhood(int row) const {
     const std::size_t word = Word(row);
-    const std::uint64_t ones = Block(&kindOne_[word - 1], column);
-    const std::uint64_t zeros = Block(&occupied_[word - 1], column) & ~ones;
-    kindZero = NineBitCounts[zeros];
-    kindOne = NineBitCounts[ones];
+    return {{occupied_[word - 1], occupied_[word], occupied_[word + 1]},
+            {kindOne_[word - 1], kindOne_[word], kindOne_[word + 1]},
+            (occupied_[word] >> 1) & ((std::uint64_t{1} << columns_) - 1)};
   }
 
   // Rises whenever a cell may have become free or the distances changed: a search that found no
@@ -87,7 +95,7 @@ class TGridSurvey {
 
   std::size_t Word(int row) const { return static_cast<std::size_t>(row + Reach); }
   // The 3 x 3 block around `column` in three consecutive row words, as nine bits.
-  static std::size_t Block(const std::uint64_t* rows, int column) {
+  static std::size_t Block(const std::array<std::uint64_t, 3>& rows, int column) {
     return static_cast<std::size_t>(((rows[0] >> column) & 7) | (((rows[1] >> column) & 7) << 3) |
                                     (((rows[2] >> column) & 7) << 6));
   }

@@ -357,14 +357,17 @@ void TWorld::Census() {
   // The same, with each neighbourhood read off the row words: the occupied cells of the cell's
   // own kind around it, itself included and then taken back out, and those of the other kind.
   for (int row = 0; row < gridRows_; ++row) {
-    for (std::uint64_t left = survey_->OccupiedColumns(row); left != 0; left &= left - 1) {
+    const TGridSurvey::TRowNeighbourhood rows = survey_->RowNeighbourhood(row);
+    for (std::uint64_t left = rows.OccupiedColumns; left != 0; left &= left - 1) {
       const int column = std::countr_zero(left);
       TCell& cell = Cell(column, row);
       int kindZero = 0;
       int kindOne = 0;
-      survey_->CountKinds(column, row, kindZero, kindOne);
-      cell.SameCount = (cell.State == 1 ? kindOne : kindZero) - 1;
-      cell.OtherCount = cell.State == 1 ? kindZero : kindOne;
+      rows.CountKinds(column, kindZero, kindOne);
+      // Chosen without a branch: neighbouring kinds follow no pattern a branch could predict.
+      const int ofKindOne = -static_cast<int>(cell.State == 1);
+      cell.SameCount = ((kindOne & ofKindOne) | (kindZero & ~ofKindOne)) - 1;
+      cell.OtherCount = (kindZero & ofKindOne) | (kindOne & ~ofKindOne);
       JudgeCell(cell);
     }
   }

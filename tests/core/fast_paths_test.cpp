@@ -1,0 +1,166 @@
+// The census and the searches for a cell to jump to read the grid from bit rows rather than
+// cell by cell: they must give what the rules give on every grid size, wide grids that go without
+// the bit rows included, and they must see changes made to the cells between phases.
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "world_checks.h"
+#include "world_fixture.h"
+
+namespace segregation {
+namespace {
+
+struct TGridCase {
+  int Columns, Rows, Agents;
+  bool TenCenters;
+  const char* Threshold;
+};
+
+void PrintTo(const TGridCase& c, std::ostream* os) {
+  *os << c.Columns << " x " << c.Rows << ", " << c.Agents << " agents, "
+      << (c.TenCenters ? "ten centres" : "middle centre") << ", threshold " << c.Threshold;
+}
+
+class FastPaths : public ::testing::TestWithParam<TGridCase> {};
+
+// Between steps, a census gives each occupied cell the counts of counting its eight neighbours
+// one by one, and its agent the satisfaction that follows from them; moves keep the bookkeeping
+// sound.
+TEST_P(FastPaths, CensusAgreesWithCountingNeighboursOneByOne) {
+  const TGridCase& c = GetParam();
+  test::TRecordingWindow window;
+  window.AgentCount = std::to_string(c.Agents);
+  window.TenCentersChecked = c.TenCenters;
+  window.Threshold = c.Threshold;
+  TWorld world(window, c.Columns, c.Rows, TRandomSource::Seeded(5));
+  world.CreateCells();
+  world.CreateAgents(world.ReadAgentCount());
+  const double threshold = std::stod(c.Threshold);
+  int occupied = 0;
+  for (int step = 0; step < 60; ++step) {
+    world.Step();
+    window.Surface.Drawings.clear();
+    ASSERT_TRUE(test::OccupancyIsSound(world)) << "step " << step;
+    world.UpdateSatisfaction();
+    for (const TAgent& agent : world.Agents()) {
+      TCell& cell = world.Cell(agent.Column, agent.Row);
+      const int same = cell.SameCount;
+      const int other = cell.OtherCount;
+      const int neighbours = same + other;
+      const double share = neighbours > 0 ? static_cast<double>(same) / neighbours * 100.0 : 0.0;
+      ASSERT_EQ(agent.Satisfied, share > threshold);
+      world.CountNeighbours(agent.Column, agent.Row);
+      ASSERT_EQ(same, cell.SameCount) << "(" << agent.Column << ", " << agent.Row << ")";
+      ASSERT_EQ(other, cell.OtherCount) << "(" << agent.Column << ", " << agent.Row << ")";
+      ++occupied;
+    }
+  }
+  EXPECT_EQ(occupied, 60 * c.Agents);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Grids, FastPaths,
+    ::testing::Values(TGridCase{40, 40, 800, true, "37.5"}, TGridCase{40, 40, 1600, true, "37.5"},
+                      TGridCase{40, 40, 300, false, "62.5"}, TGridCase{40, 40, 1200, true, "75"},
+                      TGridCase{10, 10, 50, true, "37.5"},   // the smallest grid
+                      TGridCase{12, 31, 200, false, "50"},   // narrower than a jump's reach
+                      TGridCase{62, 20, 600, true, "37.5"},  // the widest grid with bit rows
+                      TGridCase{63, 20, 600, true, "37.5"},  // too wide: cell by cell
+                      TGridCase{90, 11, 500, false, "25"}));
+
+// A satisfied agent at (25, 22), 54 pixels from the middle centre, with every nearer cell within
+// its reach taken: it cannot drift, however often it tries.
+struct TBoxedIn : test::TWorldFixture {
+  TBoxedIn() {
+    Window.TenCentersChecked = false;
+    StartEmpty();
+    Mover = PutAgent(25, 22, 0, true);
+    for (int dy = -TWorld::MaxStep; dy <= TWorld::MaxStep; ++dy) {
+      for (int dx = -TWorld::MaxStep; dx <= TWorld::MaxStep; ++dx) {
+        if (World.Cell(25 + dx, 22 + dy).CenterDistance < 54) {
+          PutAgent(25 + dx, 22 + dy, 1, false);
+        }
+      }
+    }
+  }
+  const TAgent& Agent() { return World.Agents()[static_cast<std::size_t>(Mover)]; }
+
+  int Mover = 0;
+};
+
+TEST(FastPaths, ADriftBlockedUntilACellIsFreedFromOutside) {
+  TBoxedIn f;
+  for (int i = 0; i < 200; ++i) {
+    f.World.DriftTowardCenters();
+    ASSERT_EQ(f.Agent().Column, 25);
+    ASSERT_EQ(f.Agent().Row, 22);
+    ASSERT_TRUE(f.Agent().StepX >= -10 && f.Agent().StepX <= 10 && f.Agent().StepY >= -10 &&
+                f.Agent().StepY <= 10);
+  }
+  // The agent on (24, 21), 41 pixels out, leaves without the world's help.
+  f.World.Cell(24, 21).Occupied = false;
+  f.World.Agents()[static_cast<std::size_t>(f.World.Cell(24, 21).AgentIndex)].Row = 0;
+  for (int i = 0; i < 5000 && f.Agent().Column == 25; ++i) {
+    f.World.DriftTowardCenters();
+  }
+  EXPECT_EQ(f.Agent().Column, 24);
+  EXPECT_EQ(f.Agent().Row, 21);
+  EXPECT_TRUE(f.World.Cell(24, 21).Occupied);
+  EXPECT_FALSE(f.World.Cell(25, 22).Occupied);
+}
+
+TEST(FastPaths, TheCensusSeesKindsChangedFromOutside) {
+  test::TWorldFixture f;
+  f.StartEmpty();
+  f.PutAgent(10, 10, 0);
+  const int neighbour = f.PutAgent(11, 11, 0);
+  f.World.UpdateSatisfaction();
+  EXPECT_EQ(f.World.Cell(10, 10).SameCount, 1);
+  f.World.Cell(11, 11).State = 1;
+  f.World.Agents()[static_cast<std::size_t>(neighbour)].Kind = 1;
+  f.World.UpdateSatisfaction();
+  EXPECT_EQ(f.World.Cell(10, 10).SameCount, 0);
+  EXPECT_EQ(f.World.Cell(10, 10).OtherCount, 1);
+  // A kind other than 0 and 1 is a kind of its own.
+  f.World.Cell(11, 11).State = 7;
+  f.PutAgent(9, 9, 7);
+  f.World.UpdateSatisfaction();
+  EXPECT_EQ(f.World.Cell(10, 10).SameCount, 0);
+  EXPECT_EQ(f.World.Cell(10, 10).OtherCount, 2);
+  EXPECT_EQ(f.World.Cell(9, 9).SameCount, 0) << "(11, 11) is two cells away";
+  EXPECT_EQ(f.World.Cell(11, 11).OtherCount, 1);
+}
+
+// On a full grid no cell is free: every unsatisfied agent stays, and its last step is still a
+// step of the full range.
+TEST(FastPaths, OnAFullGridUnsatisfiedAgentsStay) {
+  test::TWorldFixture f;
+  f.Window.AgentCount = "1600";
+  f.Start();
+  const std::vector<TAgent> before = f.World.Agents();
+  std::vector<int> stepXSeen(21, 0);
+  for (int step = 0; step < 20; ++step) {
+    f.World.Step();
+    f.Window.Surface.Drawings.clear();
+    for (const TAgent& a : f.World.Agents()) {
+      ASSERT_GE(a.StepX, -10);
+      ASSERT_LE(a.StepX, 10);
+      ++stepXSeen[static_cast<std::size_t>(a.StepX + 10)];
+    }
+  }
+  for (std::size_t i = 0; i < before.size(); ++i) {
+    ASSERT_EQ(f.World.Agents()[i].Column, before[i].Column);
+    ASSERT_EQ(f.World.Agents()[i].Row, before[i].Row);
+  }
+  EXPECT_GT(f.World.UnsatisfiedCount(), 0);
+  for (const int seen : stepXSeen) {
+    EXPECT_GT(seen, 0);
+  }
+  EXPECT_TRUE(test::OccupancyIsSound(f.World));
+}
+
+}  // namespace
+}  // namespace segregation

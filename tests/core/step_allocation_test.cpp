@@ -1,0 +1,104 @@
+// A step allocates no memory: the timer asks for a step every millisecond.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <string>
+
+#include "world.h"
+
+namespace {
+
+// Calls of the global operator new while counting is on, in any thread.
+std::atomic<bool> counting{false};
+std::atomic<long> allocations{0};
+
+void* Allocate(std::size_t size) {
+  if (counting.load(std::memory_order_relaxed)) {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+  }
+  if (void* p = std::malloc(size == 0 ? 1 : size)) {
+    return p;
+  }
+  throw std::bad_alloc();
+}
+
+}  // namespace
+
+// The standard library's array and no-throw forms call these.
+void* operator new(std::size_t size) {
+  return Allocate(size);
+}
+void operator delete(void* p) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+  std::free(p);
+}
+
+namespace segregation {
+namespace {
+
+// A drawing surface that keeps nothing, so that only the world's own allocations count.
+class TNullCanvas final : public TCanvas {
+ public:
+  void SetPenWidth(int) override {}
+  void SetPenColor(TColor) override {}
+  void SetBrushColor(TColor) override {}
+  void Rectangle(int, int, int, int) override { ++Shapes; }
+  void Ellipse(int, int, int, int) override { ++Shapes; }
+  long Shapes = 0;
+};
+
+class TQuietWindow final : public TWorldWindow {
+ public:
+  std::string AgentCountText() const override { return AgentCount; }
+  bool TenCenters() const override { return TenCentersChecked; }
+  std::string ThresholdText() const override { return "37.5"; }
+  std::string DecimalSeparator() const override { return "."; }
+  TCanvas& Canvas() override { return Surface; }
+  bool TimerEnabled() const override { return true; }
+  void SetTimerEnabled(bool) override {}
+  void ShowStepCount(const std::string& text) override { StepLabel = text; }
+
+  std::string AgentCount;
+  bool TenCentersChecked = true;
+  std::string StepLabel = "lbl_Steps";
+  TNullCanvas Surface;
+};
+
+struct TLoad {
+  const char* Agents;
+  bool TenCenters;
+};
+
+class StepAllocation : public ::testing::TestWithParam<TLoad> {};
+
+TEST_P(StepAllocation, StepsAllocateNothing) {
+  TQuietWindow window;
+  window.AgentCount = GetParam().Agents;
+  window.TenCentersChecked = GetParam().TenCenters;
+  TWorld world(window, 40, 40, TRandomSource::Seeded(3));
+  world.CreateCells();
+  world.CreateAgents(world.ReadAgentCount());
+  for (int run = 0; run < 2; ++run) {
+    allocations = 0;
+    counting = true;
+    for (int step = 0; step < 400; ++step) {
+      world.Step();
+    }
+    counting = false;
+    EXPECT_EQ(allocations.load(), 0) << "run " << run;
+    EXPECT_EQ(window.StepLabel, "400");
+    EXPECT_GT(window.Surface.Shapes, 0);
+    world.NewRun();  // a new run may allocate; its steps may not
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Loads, StepAllocation,
+                         ::testing::Values(TLoad{"800", true}, TLoad{"800", false},
+                                           TLoad{"1600", true}, TLoad{"0", true}));
+
+}  // namespace
+}  // namespace segregation
