@@ -1,0 +1,211 @@
+// The window on Qt's offscreen platform: a step as the step timer runs it, one full repaint of
+// the chart, and single shapes on the drawing surface.
+//
+// Window steps: one iteration is one Timer1Timer of the real TForm1 on the default workload (800
+// agents, ten centres, threshold 3/8): the world's step with every shape it draws on the drawing
+// surface, the step label and the chart's new elements. Measured over the first 100 steps of
+// seeded runs and, apart, on a run that has stopped by itself and is stepped on. The window is
+// shown and its events are handled between runs, outside the measured time.
+//
+// Counters: allocations per iteration.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QImage>
+#include <QPainter>
+#include <cstdint>
+#include <memory>
+
+#include "CellForm.h"
+#include "agenten.h"
+#include "allocation_counter.h"
+#include "cell_P.h"
+#include "image_canvas.h"
+#include "random_source.h"
+#include "rchart.h"
+#include "world.h"
+
+namespace segregation {
+namespace {
+
+constexpr std::uint64_t FirstSeed = 1;
+constexpr int StepsPerRun = 100;  // the fresh-run benchmark measures the first steps of each run
+constexpr int MaxSettling = 5000;
+constexpr int SettlingRuns = 20;
+
+// The program's window, shown, with a seeded world, paused so that only the benchmark steps it.
+struct TBenchForm {
+  TBenchForm() {
+    Form.show();
+    Form.World().Random() = TRandomSource::Seeded(FirstSeed);
+    NewRun();
+  }
+
+  // "new Setup", then "start / stop" to hold the timer, then the events the setup caused.
+  void NewRun() {
+    Form.B_setupClick();
+    if (Form.Timer1->isActive()) {
+      Form.B_stopClick();
+    }
+    QCoreApplication::processEvents();
+  }
+
+  // Steps until a run has no unsatisfied agent left, starting new runs while one takes more than
+  // MaxSettling steps; false if none of SettlingRuns runs settles.
+  bool Settle() {
+    for (int run = 0; run < SettlingRuns; ++run) {
+      while (Form.World().StepCount() < MaxSettling) {
+        Form.Timer1Timer();
+        if (Form.World().StepCount() % 64 == 0) {
+          QCoreApplication::processEvents();
+        }
+        if (Form.World().UnsatisfiedCount() == 0) {
+          return true;
+        }
+      }
+      NewRun();
+    }
+    return false;
+  }
+
+  TForm1 Form;
+};
+
+void ReportAllocations(benchmark::State& state, std::uint64_t allocations) {
+  state.counters["allocs"] =
+      benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
+  state.SetItemsProcessed(state.iterations());
+}
+
+// Steps 1 to StepsPerRun of seeded runs, one run after another; each new run is set up, and the
+// window's pending events handled, outside the measured time.
+void BM_WindowStep_FreshRun(benchmark::State& state) {
+  TBenchForm bench;
+  std::uint64_t allocations = 0;
+  for (auto _ : state) {
+    if (bench.Form.World().StepCount() == StepsPerRun) {
+      state.PauseTiming();
+      bench.NewRun();
+      state.ResumeTiming();
+    }
+    const std::uint64_t before = bench::AllocationCount();
+    bench.Form.Timer1Timer();
+    allocations += bench::AllocationCount() - before;
+  }
+  ReportAllocations(state, allocations);
+}
+
+// Steps of a run that has stopped by itself, stepped on by calling the timer's handler: no agent
+// jumps at random any more, but every agent is still drawn and every satisfied agent still tries
+// to drift. The window's events are handled every StepsPerRun steps, outside the measured time.
+void BM_WindowStep_Settled(benchmark::State& state) {
+  TBenchForm bench;
+  if (!bench.Settle()) {
+    state.SkipWithError("no run stopped by itself");
+    return;
+  }
+  std::uint64_t allocations = 0;
+  int sinceEvents = 0;
+  for (auto _ : state) {
+    if (++sinceEvents == StepsPerRun) {
+      state.PauseTiming();
+      QCoreApplication::processEvents();
+      sinceEvents = 0;
+      state.ResumeTiming();
+    }
+    const std::uint64_t before = bench::AllocationCount();
+    bench.Form.Timer1Timer();
+    allocations += bench::AllocationCount() - before;
+  }
+  ReportAllocations(state, allocations);
+}
+
+// One full repaint of the window's chart holding its most elements (999: a pen move and two
+// segments for each of steps 1 to 499 of a run), rendered into an image as the window's backing
+// store would receive it.
+void BM_ChartRepaint_999Elements(benchmark::State& state) {
+  TBenchForm bench;
+  while (bench.Form.RChart1->Elements().size() < 999) {
+    bench.Form.Timer1Timer();
+  }
+  QCoreApplication::processEvents();
+  TRChart& chart = *bench.Form.RChart1;
+  QImage image(chart.size(), QImage::Format_ARGB32_Premultiplied);
+  for (auto _ : state) {
+    chart.render(&image);
+    benchmark::DoNotOptimize(image.constBits());
+  }
+  state.counters["elements"] = static_cast<double>(chart.Elements().size());
+  state.SetItemsProcessed(state.iterations());
+}
+
+// A cell as a setup leaves it, at each square of the grid in turn; one in ten is a centre.
+void BM_CellDraw(benchmark::State& state) {
+  TImageCanvas canvas(QSize(404, 404));
+  std::vector<TCell> cells;
+  for (int row = 0; row < 40; ++row) {
+    for (int column = 0; column < 40; ++column) {
+      TCell cell(10 * column + 5, 10 * row + 5, 5);
+      cell.Shade = 180;
+      cell.IsCenter = (row * 40 + column) % 10 == 0;
+      cells.push_back(cell);
+    }
+  }
+  std::size_t next = 0;
+  for (auto _ : state) {
+    cells[next].Draw(canvas);
+    next = next + 1 == cells.size() ? 0 : next + 1;
+  }
+  benchmark::DoNotOptimize(canvas.Image().constBits());
+  state.SetItemsProcessed(state.iterations());
+}
+
+// An agent's disc, black and white by turns, at each square of the grid in turn.
+void BM_DiscDraw(benchmark::State& state) {
+  TImageCanvas canvas(QSize(404, 404));
+  std::vector<TAgent> agents;
+  for (int row = 0; row < 40; ++row) {
+    for (int column = 0; column < 40; ++column) {
+      TAgent agent;
+      agent.Column = column;
+      agent.Row = row;
+      agent.PositionX = 10 * column + 5;
+      agent.PositionY = 10 * row + 5;
+      agent.Size = 3;
+      agent.Kind = (row + column) % 2;
+      agents.push_back(agent);
+    }
+  }
+  std::size_t next = 0;
+  for (auto _ : state) {
+    agents[next].Draw(canvas);
+    next = next + 1 == agents.size() ? 0 : next + 1;
+  }
+  benchmark::DoNotOptimize(canvas.Image().constBits());
+  state.SetItemsProcessed(state.iterations());
+}
+
+BENCHMARK(BM_WindowStep_FreshRun)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WindowStep_Settled)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ChartRepaint_999Elements)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CellDraw);
+BENCHMARK(BM_DiscDraw);
+
+}  // namespace
+}  // namespace segregation
+
+int main(int argc, char** argv) {
+  // The window needs no display.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  }
+  QApplication application(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+    return 1;
+  }
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
