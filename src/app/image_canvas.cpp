@@ -1,18 +1,44 @@
 #include "image_canvas.h"
 
 #include <QPaintEvent>
+#include <algorithm>
+#include <cstddef>
 #include <utility>
 
 namespace segregation {
 namespace {
 
-QColor ToQColor(TColor color) {
-  return {color.R, color.G, color.B};
+QRgb ToRgb(TColor color) {
+  return qRgb(color.R, color.G, color.B);
 }
+
+// Width 0 is Qt's one-pixel cosmetic pen; a wider pen is centred on the outline.
+QPen OutlinePen(QRgb color, int width) {
+  return QPen(QColor(color), width <= 1 ? 0 : width);
+}
+
+// QPainter's outlined shapes cover their rectangle's right and bottom edges as well, so each shape
+// is given one pixel less in width and height than its exclusive edges span.
+QRect OutlinedBox(int left, int top, int right, int bottom) {
+  return {left, top, right - left - 1, bottom - top - 1};
+}
+
+void PaintEllipseWith(QPainter& painter, int left, int top, int right, int bottom, QRgb pen,
+                      QRgb brush, int penWidth) {
+  painter.setPen(OutlinePen(pen, penWidth));
+  painter.setBrush(QColor(brush));
+  painter.drawEllipse(OutlinedBox(left, top, right, bottom));
+}
+
+// Ellipse patterns are kept for boxes up to this edge, and for this many box sizes; others are
+// painted.
+constexpr int MaxPatternEdge = 64;
+constexpr std::size_t MaxPatterns = 16;
 
 }  // namespace
 
-TImageCanvas::TImageCanvas(QSize size) : image_(size, QImage::Format_RGB32) {
+TImageCanvas::TImageCanvas(QSize size, TShapeDrawing drawing)
+    : image_(size, QImage::Format_RGB32), drawing_(drawing) {
   image_.fill(Qt::white);
 }
 
@@ -24,10 +50,10 @@ void TImageCanvas::SetPenWidth(int width) {
   penWidth_ = width;
 }
 void TImageCanvas::SetPenColor(TColor color) {
-  pen_ = ToQColor(color);
+  pen_ = ToRgb(color);
 }
 void TImageCanvas::SetBrushColor(TColor color) {
-  brush_ = ToQColor(color);
+  brush_ = ToRgb(color);
 }
 
 QPainter& TImageCanvas::Painter() {
@@ -54,8 +80,7 @@ void TImageCanvas::SetChangeListener(std::function<void(const QRect&)> listener)
 }
 
 QPen TImageCanvas::OutlinePen() const {
-  // Width 0 is Qt's one-pixel cosmetic pen; a wider pen is centred on the outline.
-  return QPen(pen_, penWidth_ <= 1 ? 0 : penWidth_);
+  return segregation::OutlinePen(pen_, penWidth_);
 }
 
 QRect TImageCanvas::Covered(int left, int top, int right, int bottom) const {
@@ -71,21 +96,14 @@ void TImageCanvas::Changed(const QRect& rect) {
   }
 }
 
-// QPainter's outlined shapes cover their rectangle's right and bottom edges as well, so each shape
-// is given one pixel less in width and height than its exclusive edges span.
-
 void TImageCanvas::Rectangle(int left, int top, int right, int bottom) {
   if (right <= left || bottom <= top) {
     return;
   }
-  QPainter& painter = Painter();
-  if (penWidth_ <= 1 && (right - left <= 2 || bottom - top <= 2)) {
-    // No room inside the outline: the outline is all there is.
-    painter.fillRect(QRect(left, top, right - left, bottom - top), pen_);
+  if (Direct()) {
+    WriteRectangle(left, top, right, bottom);
   } else {
-    painter.setPen(OutlinePen());
-    painter.setBrush(brush_);
-    painter.drawRect(QRect(left, top, right - left - 1, bottom - top - 1));
+    PaintRectangle(left, top, right, bottom);
   }
   Changed(Covered(left, top, right, bottom));
 }
@@ -94,11 +112,134 @@ void TImageCanvas::Ellipse(int left, int top, int right, int bottom) {
   if (right <= left || bottom <= top) {
     return;
   }
-  QPainter& painter = Painter();
-  painter.setPen(OutlinePen());
-  painter.setBrush(brush_);
-  painter.drawEllipse(QRect(left, top, right - left - 1, bottom - top - 1));
+  if (Direct()) {
+    WriteEllipse(left, top, right, bottom);
+  } else {
+    PaintEllipse(left, top, right, bottom);
+  }
   Changed(Covered(left, top, right, bottom));
+}
+
+// --- Through QPainter ----------------------------------------------------------------------------
+
+void TImageCanvas::PaintRectangle(int left, int top, int right, int bottom) {
+  QPainter& painter = Painter();
+  if (penWidth_ <= 1 && (right - left <= 2 || bottom - top <= 2)) {
+    // No room inside the outline: the outline is all there is.
+    painter.fillRect(QRect(left, top, right - left, bottom - top), QColor(pen_));
+  } else {
+    painter.setPen(OutlinePen());
+    painter.setBrush(QColor(brush_));
+    painter.drawRect(OutlinedBox(left, top, right, bottom));
+  }
+}
+
+void TImageCanvas::PaintEllipse(int left, int top, int right, int bottom) {
+  PaintEllipseWith(Painter(), left, top, right, bottom, pen_, brush_, penWidth_);
+}
+
+// --- Straight into the picture's rows ------------------------------------------------------------
+// The world draws well over a thousand small shapes a step; QPainter spends about a microsecond
+// on each, setting up pen, brush and rasteriser. A one-pixel outline needs none of that: the
+// pixels are known, and are written directly. A shape reaching past the picture's edge is left to
+// QPainter, whose clipping drops some outline pixels along the edge.
+
+bool TImageCanvas::OnPicture(int left, int top, int right, int bottom) const {
+  return left >= 0 && top >= 0 && right <= image_.width() && bottom <= image_.height();
+}
+
+// The outline is the rectangle's first and last rows and columns; the brush fills the rest.
+void TImageCanvas::WriteRectangle(int left, int top, int right, int bottom) {
+  if (!OnPicture(left, top, right, bottom)) {
+    PaintRectangle(left, top, right, bottom);
+    return;
+  }
+  const int width = right - left;
+  uchar* const bits = image_.bits();
+  const auto stride = static_cast<std::ptrdiff_t>(image_.bytesPerLine());
+  const auto row = [&](int y) { return reinterpret_cast<QRgb*>(bits + y * stride) + left; };
+  std::fill_n(row(top), width, pen_);
+  for (int y = top + 1; y < bottom - 1; ++y) {
+    QRgb* const pixels = row(y);
+    pixels[0] = pen_;
+    std::fill_n(pixels + 1, std::max(0, width - 2), brush_);
+    pixels[width - 1] = pen_;
+  }
+  if (bottom - 1 > top) {
+    std::fill_n(row(bottom - 1), width, pen_);
+  }
+}
+
+void TImageCanvas::WriteEllipse(int left, int top, int right, int bottom) {
+  const TEllipsePattern* pattern = EllipsePattern(right - left, bottom - top);
+  if (pattern == nullptr || !OnPicture(left - pattern->Reach, top - pattern->Reach,
+                                       right + pattern->Reach, bottom + pattern->Reach)) {
+    PaintEllipse(left, top, right, bottom);
+    return;
+  }
+  const bool oneColour = pen_ == brush_;
+  uchar* const bits = image_.bits();
+  const auto stride = static_cast<std::ptrdiff_t>(image_.bytesPerLine());
+  for (const TSpan& span : oneColour ? pattern->Whole : pattern->Parts) {
+    QRgb* const pixels = reinterpret_cast<QRgb*>(bits + (top + span.Dy) * stride) + left + span.Dx;
+    std::fill_n(pixels, span.Length, oneColour || span.Outline ? pen_ : brush_);
+  }
+}
+
+// The pattern is taken from QPainter itself: the ellipse is painted once, with the outline and the
+// inside in two marker colours, onto a small picture with a margin around the box.
+const TImageCanvas::TEllipsePattern* TImageCanvas::EllipsePattern(int width, int height) {
+  for (const TEllipsePattern& pattern : ellipses_) {
+    if (pattern.Width == width && pattern.Height == height) {
+      return &pattern;
+    }
+  }
+  if (width > MaxPatternEdge || height > MaxPatternEdge || ellipses_.size() == MaxPatterns) {
+    return nullptr;
+  }
+  constexpr int Margin = 2;
+  constexpr QRgb Untouched = qRgb(0, 255, 0);
+  constexpr QRgb Outline = qRgb(255, 0, 0);
+  constexpr QRgb Inside = qRgb(0, 0, 255);
+  QImage sample(width + 2 * Margin, height + 2 * Margin, QImage::Format_RGB32);
+  sample.fill(Untouched);
+  {
+    QPainter painter(&sample);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    PaintEllipseWith(painter, Margin, Margin, Margin + width, Margin + height, Outline, Inside,
+                     penWidth_);
+  }
+  TEllipsePattern pattern;
+  pattern.Width = width;
+  pattern.Height = height;
+  for (int y = 0; y < sample.height(); ++y) {
+    const auto* row = reinterpret_cast<const QRgb*>(sample.constScanLine(y));
+    for (int x = 0; x < sample.width(); ++x) {
+      const QRgb pixel = row[x] | 0xFF000000u;
+      if (pixel == Untouched) {
+        continue;
+      }
+      if (pixel != Outline && pixel != Inside) {
+        return nullptr;  // not a plain two-colour pattern: leave such ellipses to the painter
+      }
+      if (x < Margin || y < Margin || x >= Margin + width || y >= Margin + height) {
+        pattern.Reach = Margin;
+      }
+      const TSpan pixelSpan{x - Margin, y - Margin, 1, pixel == Outline};
+      for (std::vector<TSpan>* spans : {&pattern.Parts, &pattern.Whole}) {
+        const bool joins = !spans->empty() && spans->back().Dy == pixelSpan.Dy &&
+                           spans->back().Dx + spans->back().Length == pixelSpan.Dx &&
+                           (spans == &pattern.Whole || spans->back().Outline == pixelSpan.Outline);
+        if (joins) {
+          ++spans->back().Length;
+        } else {
+          spans->push_back(pixelSpan);
+        }
+      }
+    }
+  }
+  ellipses_.push_back(std::move(pattern));
+  return &ellipses_.back();
 }
 
 TImageView::TImageView(TImageCanvas& canvas, QWidget* parent)

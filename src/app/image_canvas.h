@@ -5,18 +5,28 @@
 #include <QPainter>
 #include <QWidget>
 #include <functional>
+#include <vector>
 
 #include "canvas.h"
 #include "repaint_pacer.h"
 
 namespace segregation {
 
+// How a drawing surface puts shapes on its picture. Both give exactly the same pixels.
+enum class TShapeDrawing {
+  // Rectangles and ellipses with a one-pixel outline are written straight into the picture's
+  // rows, ellipses from the pixel pattern QPainter gives their box; wider outlines go to QPainter.
+  Direct,
+  // Every shape through QPainter's shape calls.
+  Painter,
+};
+
 // The drawing surface: a persistent picture, white until drawn on, that cells and agents draw
 // themselves on. Shapes cover exactly the pixels left <= x < right, top <= y < bottom, outline
 // included, without antialiasing; pen widths 0 and 1 both draw one-pixel lines.
 class TImageCanvas final : public TCanvas {
  public:
-  explicit TImageCanvas(QSize size);
+  explicit TImageCanvas(QSize size, TShapeDrawing drawing = TShapeDrawing::Direct);
   ~TImageCanvas() override;
   TImageCanvas(const TImageCanvas&) = delete;
   TImageCanvas& operator=(const TImageCanvas&) = delete;
@@ -35,6 +45,32 @@ class TImageCanvas final : public TCanvas {
   void SetChangeListener(std::function<void(const QRect&)> listener);
 
  private:
+  // A run of pixels in one row of a shape, relative to the shape's top-left corner.
+  struct TSpan {
+    int Dx = 0;
+    int Dy = 0;
+    int Length = 0;
+    bool Outline = false;  // in the pen's colour, else in the brush's
+  };
+  // The pixels QPainter gives an ellipse with a one-pixel outline in a box of this size.
+  struct TEllipsePattern {
+    int Width = 0;
+    int Height = 0;
+    std::vector<TSpan> Parts;  // outline and inside apart, row by row
+    std::vector<TSpan> Whole;  // every pixel, whatever its colour, row by row
+    int Reach = 0;             // how far the pixels reach outside the box
+  };
+
+  bool Direct() const { return drawing_ == TShapeDrawing::Direct && penWidth_ <= 1; }
+  void PaintRectangle(int left, int top, int right, int bottom);
+  void PaintEllipse(int left, int top, int right, int bottom);
+  void WriteRectangle(int left, int top, int right, int bottom);
+  void WriteEllipse(int left, int top, int right, int bottom);
+  // The pattern of an ellipse in a box of this size; none for boxes too large to keep.
+  const TEllipsePattern* EllipsePattern(int width, int height);
+  // Whether the pixels left <= x < right, top <= y < bottom all lie on the picture.
+  bool OnPicture(int left, int top, int right, int bottom) const;
+
   // The painter stays open across drawings and is closed whenever the picture is read.
   QPainter& Painter();
   void EndPainting() const;
@@ -45,9 +81,11 @@ class TImageCanvas final : public TCanvas {
 
   QImage image_;
   mutable QPainter painter_;
+  TShapeDrawing drawing_;
   int penWidth_ = 1;
-  QColor pen_ = Qt::black;
-  QColor brush_ = Qt::white;
+  QRgb pen_ = qRgb(0, 0, 0);
+  QRgb brush_ = qRgb(255, 255, 255);
+  std::vector<TEllipsePattern> ellipses_;  // by box size, as they were first drawn
   std::function<void(const QRect&)> changed_;
 };
 

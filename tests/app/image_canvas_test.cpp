@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <ostream>
+#include <random>
+#include <vector>
 
 #include <QFrame>
-#include <vector>
 
 #include "agenten.h"
 #include "cell_P.h"
@@ -191,6 +193,148 @@ TEST_F(ImageCanvasTest, DrawingGoesOnAfterThePictureIsRead) {
   EXPECT_EQ(PixelAt(first, 15, 5), White);
   EXPECT_EQ(PixelAt(canvas.Image(), 15, 5), Shade180);
   EXPECT_EQ(PixelAt(canvas.Image(), 5, 5), Shade180);
+}
+
+// --- Shapes written straight into the picture
+// ------------------------------------------------------ The surface writes one-pixel-outlined
+// shapes straight into the picture's rows. Every such shape must come out exactly as QPainter draws
+// it: each case draws the same shapes on a surface that writes them and on one that paints them
+// all, and compares the whole pictures.
+
+// The first pixel where two pictures differ, if any.
+::testing::AssertionResult SamePixels(const QImage& written, const QImage& painted) {
+  if (written == painted) {
+    return ::testing::AssertionSuccess();
+  }
+  if (written.size() != painted.size()) {
+    return ::testing::AssertionFailure() << "sizes differ";
+  }
+  for (int y = 0; y < written.height(); ++y) {
+    for (int x = 0; x < written.width(); ++x) {
+      if (written.pixel(x, y) != painted.pixel(x, y)) {
+        return ::testing::AssertionFailure()
+               << "first difference at (" << x << ", " << y << "): written " << std::hex
+               << written.pixel(x, y) << ", painted " << painted.pixel(x, y);
+      }
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// Colours the world draws with, and others: the sums of pen and brush colours that the two
+// surfaces must tell apart.
+const std::vector<TColor> Palette{clGray,  Grey(180), clRed,         clBlack,     clWhite,
+                                  clGreen, {1, 2, 3}, {250, 100, 7}, {0, 0, 255}, {128, 128, 129}};
+
+class WrittenShapes : public ::testing::Test {
+ protected:
+  TImageCanvas written{QSize(404, 404)};
+  TImageCanvas painted{QSize(404, 404), TShapeDrawing::Painter};
+  std::vector<QRect> writtenChanges;
+  std::vector<QRect> paintedChanges;
+
+  void SetUp() override {
+    written.SetChangeListener([this](const QRect& rect) { writtenChanges.push_back(rect); });
+    painted.SetChangeListener([this](const QRect& rect) { paintedChanges.push_back(rect); });
+  }
+
+  void Pen(int width, TColor pen, TColor brush) {
+    for (TImageCanvas* canvas : {&written, &painted}) {
+      canvas->SetPenWidth(width);
+      canvas->SetPenColor(pen);
+      canvas->SetBrushColor(brush);
+    }
+  }
+  void Rectangle(int left, int top, int right, int bottom) {
+    written.Rectangle(left, top, right, bottom);
+    painted.Rectangle(left, top, right, bottom);
+  }
+  void Ellipse(int left, int top, int right, int bottom) {
+    written.Ellipse(left, top, right, bottom);
+    painted.Ellipse(left, top, right, bottom);
+  }
+
+  ::testing::AssertionResult Same() {
+    if (writtenChanges != paintedChanges) {
+      return ::testing::AssertionFailure() << "the changed rectangles differ";
+    }
+    return SamePixels(written.Image(), painted.Image());
+  }
+};
+
+struct TSweepCase {
+  const char* Name;
+  bool Disc;
+  int Edge;  // of the square box
+
+  friend void PrintTo(const TSweepCase& tested, std::ostream* out) { *out << tested.Name; }
+};
+
+class ShapeSweep : public WrittenShapes, public ::testing::WithParamInterface<TSweepCase> {};
+
+// The world's cells and discs at every position from beyond the surface's top-left corner to
+// beyond its bottom-right one, in the world's colours and others, with pen widths 0 and 1. A row
+// of shapes at a time, apart from each other, over the rows drawn before.
+TEST_P(ShapeSweep, AtEveryPositionGiveQPaintersPixels) {
+  const int edge = GetParam().Edge;
+  const int pitch = edge + 3;
+  std::size_t shape = 0;
+  for (int top = -edge - 1; top <= 405; ++top) {
+    for (int offset = 0; offset < pitch; ++offset) {
+      for (int left = -edge - 1 + offset; left <= 405; left += pitch, ++shape) {
+        const TColor first = Palette[shape % Palette.size()];
+        const TColor second = Palette[(shape / 3 + 1) % Palette.size()];
+        if (GetParam().Disc) {
+          // Mostly as an agent draws itself, pen and brush alike; every fifth one with two colours.
+          Pen(static_cast<int>(shape / 7 % 2), first, shape % 5 == 0 ? second : first);
+          Ellipse(left, top, left + edge, top + edge);
+        } else {
+          Pen(static_cast<int>(shape / 7 % 2), shape % 4 == 0 ? first : clGray, second);
+          Rectangle(left, top, left + edge, top + edge);
+        }
+      }
+      ASSERT_TRUE(Same()) << "row of shapes with top " << top << ", first left "
+                          << -edge - 1 + offset;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(WorldShapes, ShapeSweep,
+                         ::testing::Values(TSweepCase{"Cells", false, 10},
+                                           TSweepCase{"Discs", true, 6}),
+                         [](const auto& tested) { return std::string(tested.param.Name); });
+
+// Shapes of every small size and some large ones, with every pen width, anywhere on or partly off
+// the surface, over each other; the picture is compared after every few shapes, and read in
+// between, while QPainter is still drawing the wider outlines.
+TEST_F(WrittenShapes, OfAnySizeAndPenOverEachOtherGiveQPaintersPixels) {
+  std::mt19937 random(20240601);
+  const auto between = [&random](int low, int high) {
+    return std::uniform_int_distribution<int>(low, high)(random);
+  };
+  for (int shape = 1; shape <= 6000; ++shape) {
+    const int width = between(0, 8) == 0 ? between(15, 90) : between(1, 14);
+    const int height = between(0, 3) == 0 ? width : between(1, 14);
+    const int left = between(-width - 2, 405);
+    const int top = between(-height - 2, 405);
+    const int penWidth =
+        std::array{0, 1, 0, 1, 0, 1, 2, 3}[static_cast<std::size_t>(between(0, 7))];
+    const TColor pen = Palette[static_cast<std::size_t>(between(0, 9))];
+    Pen(penWidth, pen, between(0, 2) == 0 ? pen : Palette[static_cast<std::size_t>(between(0, 9))]);
+    if (between(0, 1) == 0) {
+      Rectangle(left, top, left + width, top + height);
+    } else {
+      Ellipse(left, top, left + width, top + height);
+    }
+    if (shape % 20 == 0) {
+      ASSERT_TRUE(Same()) << "after shape " << shape;
+    }
+  }
+  // Empty and inside-out boxes draw nothing either way.
+  Pen(0, clBlack, clBlack);
+  Rectangle(50, 50, 50, 60);
+  Ellipse(50, 50, 60, 49);
+  EXPECT_TRUE(Same());
 }
 
 }  // namespace
