@@ -1,5 +1,6 @@
 #include "world.h"
 
+#include <algorithm>
 #include <bit>
 #include <cassert>
 #include <cmath>
@@ -94,12 +95,16 @@ void TWorld::LayOutTenCenters() {
       cell.Shade = 180;
       cell.IsCenter = false;
       cell.CenterDistance = NoCenterYet;
+      // The distance to the nearest centre. Rounding a square root keeps the order of the
+      // squares, so the nearest centre's rounded distance comes from the smallest square: one
+      // root per cell rather than one per centre.
+      int nearestSquare = std::numeric_limits<int>::max();
       for (int k = 0; k < CenterCount; ++k) {
-        const int distance = CellDistance(column, row, centerColumn[k], centerRow[k]);
-        if (distance < cell.CenterDistance) {
-          cell.CenterDistance = distance;
-        }
+        const int dx = column - centerColumn[k];
+        const int dy = row - centerRow[k];
+        nearestSquare = std::min(nearestSquare, dx * dx + dy * dy);
       }
+      cell.CenterDistance = std::min(cell.CenterDistance, RoundedRoot(nearestSquare));
       cell.Draw(canvas);
     }
   }
@@ -433,6 +438,11 @@ int TWorld::CellDistance(int x1, int y1, int x2, int y2) {
   const double dx = x1 - x2;
   const double dy = y1 - y2;
   return RoundToInt(std::sqrt(dx * dx + dy * dy));
+}
+
+int TWorld::RoundedRoot(int square) {
+  // The same double as CellDistance's sum of squares: squares of grid differences are exact.
+  return RoundToInt(std::sqrt(static_cast<double>(square)));
 }
 
 }  // namespace segregation
