@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QImage>
 #include <QPainter>
+#include <QSlider>
 #include <cstdint>
 #include <memory>
 
@@ -121,6 +122,28 @@ void BM_WindowStep_Settled(benchmark::State& state) {
   ReportAllocations(state, allocations);
 }
 
+// Steps of a run at threshold 8/8, the throughput program's workload: no agent is ever satisfied,
+// so every agent jumps every step and the run never stops by itself.
+void BM_WindowStep_Threshold8(benchmark::State& state) {
+  TBenchForm bench;
+  bench.Form.TrB_thresh->setValue(8);
+  bench.NewRun();
+  std::uint64_t allocations = 0;
+  int sinceEvents = 0;
+  for (auto _ : state) {
+    if (++sinceEvents == StepsPerRun) {
+      state.PauseTiming();
+      QCoreApplication::processEvents();
+      sinceEvents = 0;
+      state.ResumeTiming();
+    }
+    const std::uint64_t before = bench::AllocationCount();
+    bench.Form.Timer1Timer();
+    allocations += bench::AllocationCount() - before;
+  }
+  ReportAllocations(state, allocations);
+}
+
 // One full repaint of the window's chart holding its most elements (999: a pen move and two
 // segments for each of steps 1 to 499 of a run), rendered into an image as the window's backing
 // store would receive it.
@@ -188,6 +211,7 @@ void BM_DiscDraw(benchmark::State& state) {
 
 BENCHMARK(BM_WindowStep_FreshRun)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WindowStep_Settled)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WindowStep_Threshold8)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ChartRepaint_999Elements)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CellDraw);
 BENCHMARK(BM_DiscDraw);

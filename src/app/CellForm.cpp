@@ -13,6 +13,7 @@
 #include <QSlider>
 #include <QStringList>
 #include <QTimer>
+#include <algorithm>
 
 #include "number_text.h"
 
@@ -55,10 +56,9 @@ QLabel* NewLabel(QWidget* parent, const QString& caption, QRect geometry,
   return label;
 }
 
-// A label grows to take its whole caption, keeping its right edge where it is right-aligned and
-// its left edge otherwise.
-void SetCaption(QLabel* label, const QString& caption) {
-  label->setText(caption);
+// A label grows to take the whole of `caption`, keeping its right edge where it is right-aligned
+// and its left edge otherwise.
+void MakeRoomFor(QLabel* label, const QString& caption) {
   const int needed = label->fontMetrics().horizontalAdvance(caption);
   if (needed <= label->width()) {
     return;
@@ -70,6 +70,28 @@ void SetCaption(QLabel* label, const QString& caption) {
     geometry.setWidth(needed);
   }
   label->setGeometry(geometry);
+}
+
+void SetCaption(QLabel* label, const QString& caption) {
+  label->setText(caption);
+  MakeRoomFor(label, caption);
+}
+
+bool AllDigits(const QString& text) {
+  return !text.isEmpty() &&
+         std::all_of(text.begin(), text.end(), [](QChar c) { return c >= '0' && c <= '9'; });
+}
+
+// The digit that takes the most room in a label's font.
+QChar WidestDigit(const QLabel* label) {
+  const QFontMetrics metrics = label->fontMetrics();
+  QChar widest = '0';
+  for (char digit = '1'; digit <= '9'; ++digit) {
+    if (metrics.horizontalAdvance(QChar(digit)) > metrics.horizontalAdvance(widest)) {
+      widest = QChar(digit);
+    }
+  }
+  return widest;
 }
 
 }  // namespace
@@ -315,8 +337,21 @@ void TForm1::SetTimerEnabled(bool enabled) {
   }
 }
 
+// The count changes every step. Measuring a text costs more than the rest of showing it, so the
+// label is made room for any count of as many digits whenever the number of digits changes, and
+// a step in between only sets the text.
 void TForm1::ShowStepCount(const std::string& text) {
-  SetCaption(lbl_Steps, QString::fromStdString(text));
+  const QString caption = QString::fromStdString(text);
+  if (!AllDigits(caption)) {
+    SetCaption(lbl_Steps, caption);
+    stepDigitsRoom_ = 0;
+    return;
+  }
+  if (caption.size() != stepDigitsRoom_) {
+    MakeRoomFor(lbl_Steps, QString(caption.size(), WidestDigit(lbl_Steps)));
+    stepDigitsRoom_ = caption.size();
+  }
+  lbl_Steps->setText(caption);
 }
 
 }  // namespace segregation

@@ -102,6 +102,8 @@ class TForm1 final : public QWidget, public TWorldWindow {
   void ShowError(const std::exception& error);
 
   std::unique_ptr<TImageCanvas> surface_;
+  // The step label has room for any count of this many digits.
+  qsizetype stepDigitsRoom_ = 0;
   std::unique_ptr<TWorld> world_;
 };
 

@@ -38,7 +38,11 @@ constexpr std::size_t MaxPatterns = 16;
 }  // namespace
 
 TImageCanvas::TImageCanvas(QSize size, TShapeDrawing drawing)
-    : image_(size, QImage::Format_RGB32), drawing_(drawing) {
+    : image_(size, QImage::Format_RGB32),
+      width_(image_.width()),
+      height_(image_.height()),
+      stride_(image_.bytesPerLine()),
+      drawing_(drawing) {
   image_.fill(Qt::white);
 }
 
@@ -72,6 +76,7 @@ void TImageCanvas::EndPainting() const {
 
 const QImage& TImageCanvas::Image() const {
   EndPainting();
+  pixels_ = nullptr;
   return image_;
 }
 
@@ -85,9 +90,14 @@ QPen TImageCanvas::OutlinePen() const {
 
 QRect TImageCanvas::Covered(int left, int top, int right, int bottom) const {
   const int spill = penWidth_ <= 1 ? 0 : penWidth_ / 2 + 1;
-  return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1))
-      .adjusted(-spill, -spill, spill, spill)
-      .intersected(image_.rect());
+  const int coveredLeft = std::max(left - spill, 0);
+  const int coveredTop = std::max(top - spill, 0);
+  const int coveredRight = std::min(right + spill, width_);
+  const int coveredBottom = std::min(bottom + spill, height_);
+  if (coveredLeft >= coveredRight || coveredTop >= coveredBottom) {
+    return {};
+  }
+  return {coveredLeft, coveredTop, coveredRight - coveredLeft, coveredBottom - coveredTop};
 }
 
 void TImageCanvas::Changed(const QRect& rect) {
@@ -144,8 +154,11 @@ void TImageCanvas::PaintEllipse(int left, int top, int right, int bottom) {
 // pixels are known, and are written directly. A shape reaching past the picture's edge is left to
 // QPainter, whose clipping drops some outline pixels along the edge.
 
-bool TImageCanvas::OnPicture(int left, int top, int right, int bottom) const {
-  return left >= 0 && top >= 0 && right <= image_.width() && bottom <= image_.height();
+QRgb* TImageCanvas::Row(int y) {
+  if (pixels_ == nullptr) {
+    pixels_ = image_.bits();  // a shared picture is copied here, before the first write
+  }
+  return reinterpret_cast<QRgb*>(pixels_ + y * stride_);
 }
 
 // The outline is the rectangle's first and last rows and columns; the brush fills the rest.
@@ -155,18 +168,15 @@ void TImageCanvas::WriteRectangle(int left, int top, int right, int bottom) {
     return;
   }
   const int width = right - left;
-  uchar* const bits = image_.bits();
-  const auto stride = static_cast<std::ptrdiff_t>(image_.bytesPerLine());
-  const auto row = [&](int y) { return reinterpret_cast<QRgb*>(bits + y * stride) + left; };
-  std::fill_n(row(top), width, pen_);
+  std::fill_n(Row(top) + left, width, pen_);
   for (int y = top + 1; y < bottom - 1; ++y) {
-    QRgb* const pixels = row(y);
+    QRgb* const pixels = Row(y) + left;
     pixels[0] = pen_;
     std::fill_n(pixels + 1, std::max(0, width - 2), brush_);
     pixels[width - 1] = pen_;
   }
   if (bottom - 1 > top) {
-    std::fill_n(row(bottom - 1), width, pen_);
+    std::fill_n(Row(bottom - 1) + left, width, pen_);
   }
 }
 
@@ -178,11 +188,9 @@ void TImageCanvas::WriteEllipse(int left, int top, int right, int bottom) {
     return;
   }
   const bool oneColour = pen_ == brush_;
-  uchar* const bits = image_.bits();
-  const auto stride = static_cast<std::ptrdiff_t>(image_.bytesPerLine());
   for (const TSpan& span : oneColour ? pattern->Whole : pattern->Parts) {
-    QRgb* const pixels = reinterpret_cast<QRgb*>(bits + (top + span.Dy) * stride) + left + span.Dx;
-    std::fill_n(pixels, span.Length, oneColour || span.Outline ? pen_ : brush_);
+    std::fill_n(Row(top + span.Dy) + left + span.Dx, span.Length,
+                oneColour || span.Outline ? pen_ : brush_);
   }
 }
 

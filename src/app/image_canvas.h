@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QWidget>
+#include <cstddef>
 #include <functional>
 #include <vector>
 
@@ -69,7 +70,11 @@ class TImageCanvas final : public TCanvas {
   // The pattern of an ellipse in a box of this size; none for boxes too large to keep.
   const TEllipsePattern* EllipsePattern(int width, int height);
   // Whether the pixels left <= x < right, top <= y < bottom all lie on the picture.
-  bool OnPicture(int left, int top, int right, int bottom) const;
+  bool OnPicture(int left, int top, int right, int bottom) const {
+    return left >= 0 && top >= 0 && right <= width_ && bottom <= height_;
+  }
+  // The first pixel of row y, for writing.
+  QRgb* Row(int y);
 
   // The painter stays open across drawings and is closed whenever the picture is read.
   QPainter& Painter();
@@ -80,6 +85,12 @@ class TImageCanvas final : public TCanvas {
   void Changed(const QRect& rect);
 
   QImage image_;
+  int width_;
+  int height_;
+  std::ptrdiff_t stride_;  // bytes from one row to the next
+  // The picture's pixels for writing; fetched again after the picture was read, since it may
+  // have been shared since.
+  mutable uchar* pixels_ = nullptr;
   mutable QPainter painter_;
   TShapeDrawing drawing_;
   int penWidth_ = 1;

@@ -23,13 +23,10 @@ TRepaintPacer::TRepaintPacer(QWidget& widget) : widget_(widget) {
   QObject::connect(&frame_, &QTimer::timeout, &widget_, [this] { EndFrame(); });
 }
 
-void TRepaintPacer::MarkDirty(const QRect& rect) {
-  if (frame_.isActive()) {
-    dirty_ |= rect;
-    return;
-  }
+void TRepaintPacer::StartFrame(const QRect& rect) {
   widget_.update(rect);
   frame_.start();
+  frameOpen_ = true;
 }
 
 void TRepaintPacer::MarkAllDirty() {
@@ -38,6 +35,7 @@ void TRepaintPacer::MarkAllDirty() {
 
 void TRepaintPacer::EndFrame() {
   if (dirty_.isEmpty()) {
+    frameOpen_ = false;
     return;
   }
   widget_.update(dirty_);

@@ -2,6 +2,7 @@
 
 #include <QRect>
 #include <QTimer>
+#include <algorithm>
 
 class QWidget;
 
@@ -15,13 +16,28 @@ class TRepaintPacer {
  public:
   explicit TRepaintPacer(QWidget& widget);
 
-  void MarkDirty(const QRect& rect);
+  // Called for every shape the world draws: within a frame it only widens the dirty bounds.
+  void MarkDirty(const QRect& rect) {
+    if (rect.isEmpty()) {
+      return;
+    }
+    if (!frameOpen_) {
+      StartFrame(rect);
+    } else if (dirty_.isEmpty()) {
+      dirty_ = rect;
+    } else {
+      dirty_.setCoords(std::min(dirty_.left(), rect.left()), std::min(dirty_.top(), rect.top()),
+                       std::max(dirty_.right(), rect.right()),
+                       std::max(dirty_.bottom(), rect.bottom()));
+    }
+  }
   void MarkAllDirty();
 
   // Milliseconds from one frame to the next on the primary screen.
   int FrameInterval() const { return frame_.interval(); }
 
  private:
+  void StartFrame(const QRect& rect);
   void EndFrame();
 
   QWidget& widget_;
@@ -29,6 +45,7 @@ class TRepaintPacer {
   // squares; keeping them apart would cost more than repainting what lies between them.
   QRect dirty_;
   QTimer frame_;  // runs while a frame is open
+  bool frameOpen_ = false;
 };
 
 }  // namespace segregation
