@@ -1,6 +1,7 @@
 #include "grid_survey.h"
 
 #include <algorithm>
+#include <cassert>
 
 namespace segregation {
 
@@ -12,7 +13,9 @@ TGridSurvey::TGridSurvey(int columns, int rows)
       kindOne_(words_, 0),
       cellBits_(static_cast<std::size_t>(columns)),
       columnReach_(static_cast<std::size_t>(columns)),
-      distances_(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows), 0) {
+      distances_(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows), 0),
+      nothingFreeWithinReach_(static_cast<std::size_t>(rows), 0),
+      nothingNearerWithinReach_(static_cast<std::size_t>(rows), 0) {
   const auto columnBit = [](int column) { return std::uint64_t{1} << (column + 1); };
   for (int column = 0; column < columns_; ++column) {
     std::uint64_t bits = columnBit(column);
@@ -65,7 +68,9 @@ void TGridSurvey::Take(const std::vector<TCell>& cells) {
     BuildDistanceLevels();
   }
   if (freed != 0 || distancesChanged) {
-    ++freeEpoch_;
+    // Changed from outside: what the searches learnt no longer holds.
+    std::fill(nothingFreeWithinReach_.begin(), nothingFreeWithinReach_.end(), 0);
+    std::fill(nothingNearerWithinReach_.begin(), nothingNearerWithinReach_.end(), 0);
   }
 }
 
@@ -74,7 +79,7 @@ void TGridSurvey::Note(int column, int row, const TCell& cell) {
   const std::uint64_t occupied = cell.Occupied ? bits : 0;
   const std::uint64_t kindOne = cell.State == 1 ? occupied : 0;
   if (!cell.Occupied) {
-    ++freeEpoch_;
+    ForgetNothingWithinReach(column, row);
   }
   otherStates_ |= cell.Occupied && cell.State != 0 && cell.State != 1;
   ForEachWord(row, [&](std::size_t word) {
@@ -109,7 +114,33 @@ void TGridSurvey::BuildDistanceLevels() {
   }
 }
 
-void TGridSurvey::FindFree(int column, int row, TTargets& targets) const {
+void TGridSurvey::ForgetNothingWithinReach(int column, int row) {
+  const std::uint64_t reach = columnReach_[static_cast<std::size_t>(column)];
+  // The cells farther from a centre than this one are those not nearer than the next distance.
+  // Without distance levels no search for a nearer cell is made, and none is remembered.
+  const std::uint64_t* notFarther =
+      levels_ == 0 ? nullptr
+                   : &nearer_[Level(std::int64_t{distances_[CellIndex(column, row)]} + 1) * words_ +
+                              static_cast<std::size_t>(row)];
+  // The rows within reach, row - Reach to row + Reach wrapped, in runs of consecutive rows.
+  int reached = row - Reach < 0 ? row - Reach + rows_ : row - Reach;
+  for (int k = 0; k < ReachRows; reached = 0) {
+    const int run = std::min(ReachRows - k, rows_ - reached);
+    std::uint64_t* nothingFree = &nothingFreeWithinReach_[static_cast<std::size_t>(reached)];
+    for (int j = 0; j < run; ++j) {
+      nothingFree[j] &= ~reach;
+    }
+    if (notFarther != nullptr) {
+      std::uint64_t* nothingNearer = &nothingNearerWithinReach_[static_cast<std::size_t>(reached)];
+      for (int j = 0; j < run; ++j) {
+        nothingNearer[j] &= ~reach | notFarther[k + j];
+      }
+    }
+    k += run;
+  }
+}
+
+void TGridSurvey::ScanFree(int column, int row, TTargets& targets) const {
   const std::uint64_t* occupied = &occupied_[static_cast<std::size_t>(row)];
   std::uint64_t any = 0;
   for (std::size_t k = 0; k < targets.Rows.size(); ++k) {
@@ -119,14 +150,9 @@ void TGridSurvey::FindFree(int column, int row, TTargets& targets) const {
   targets.Any = (any & columnReach_[static_cast<std::size_t>(column)]) != 0;
 }
 
-bool TGridSurvey::FindFreeNearer(int column, int row, int distance, TTargets& targets) const {
-  if (levels_ == 0) {
-    return false;
-  }
-  const std::int64_t level =
-      std::clamp<std::int64_t>(std::int64_t{distance} - nearestDistance_, 0, levels_ - 1);
+void TGridSurvey::ScanFreeNearer(int column, int row, TTargets& targets) const {
   const std::uint64_t* nearer =
-      &nearer_[static_cast<std::size_t>(level) * words_ + static_cast<std::size_t>(row)];
+      &nearer_[Level(distances_[CellIndex(column, row)]) * words_ + static_cast<std::size_t>(row)];
   const std::uint64_t* occupied = &occupied_[static_cast<std::size_t>(row)];
   std::uint64_t any = 0;
   for (std::size_t k = 0; k < targets.Rows.size(); ++k) {
@@ -134,6 +160,33 @@ bool TGridSurvey::FindFreeNearer(int column, int row, int distance, TTargets& ta
     any |= targets.Rows[k];
   }
   targets.Any = (any & columnReach_[static_cast<std::size_t>(column)]) != 0;
+}
+
+void TGridSurvey::FindFree(int column, int row, TTargets& targets) {
+  if (Has(nothingFreeWithinReach_, column, row)) {
+    assert((ScanFree(column, row, targets), !targets.Any));
+    targets.Any = false;
+    return;
+  }
+  ScanFree(column, row, targets);
+  if (!targets.Any) {
+    Put(nothingFreeWithinReach_, column, row);
+  }
+}
+
+bool TGridSurvey::FindFreeNearer(int column, int row, TTargets& targets) {
+  if (levels_ == 0) {
+    return false;
+  }
+  if (Has(nothingNearerWithinReach_, column, row)) {
+    assert((ScanFreeNearer(column, row, targets), !targets.Any));
+    targets.Any = false;
+    return true;
+  }
+  ScanFreeNearer(column, row, targets);
+  if (!targets.Any) {
+    Put(nothingNearerWithinReach_, column, row);
+  }
   return true;
 }
 

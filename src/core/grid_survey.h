@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstddef>
@@ -73,15 +74,12 @@ class TGridSurvey {
             (occupied_[word] >> 1) & ((std::uint64_t{1} << columns_) - 1)};
   }
 
-  // Rises whenever a cell may have become free or the distances changed: a search that found no
-  // target finds none again from the same cell while this stays.
-  std::uint64_t FreeEpoch() const { return freeEpoch_; }
-
   // The free cells within a jump of (column, row).
-  void FindFree(int column, int row, TTargets& targets) const;
-  // The free cells within a jump of (column, row) with a CenterDistance below `distance`. False
-  // when the distances spread over more than MaxDistanceLevels values and the survey keeps none.
-  bool FindFreeNearer(int column, int row, int distance, TTargets& targets) const;
+  void FindFree(int column, int row, TTargets& targets);
+  // The free cells within a jump of (column, row) nearer a centre than that cell (with a lower
+  // CenterDistance). False when the distances spread over more than MaxDistanceLevels values and
+  // the survey keeps no levels of them.
+  bool FindFreeNearer(int column, int row, TTargets& targets);
 
  private:
   // Set bits in each 9-bit pattern.
@@ -108,6 +106,27 @@ class TGridSurvey {
     }
   }
   void BuildDistanceLevels();
+  std::size_t CellIndex(int column, int row) const {
+    return static_cast<std::size_t>(row) * static_cast<std::size_t>(columns_) +
+           static_cast<std::size_t>(column);
+  }
+  // The level holding the cells nearer a centre than `distance`.
+  std::size_t Level(std::int64_t distance) const {
+    return static_cast<std::size_t>(
+        std::clamp<std::int64_t>(distance - nearestDistance_, 0, levels_ - 1));
+  }
+  // `targets` read off the row words alone.
+  void ScanFree(int column, int row, TTargets& targets) const;
+  void ScanFreeNearer(int column, int row, TTargets& targets) const;
+  // The cell at (column, row) has become free: from the cells within reach of it, a search may
+  // now find a target.
+  void ForgetNothingWithinReach(int column, int row);
+  static bool Has(const std::vector<std::uint64_t>& rows, int column, int row) {
+    return ((rows[static_cast<std::size_t>(row)] >> (column + 1)) & 1) != 0;
+  }
+  static void Put(std::vector<std::uint64_t>& rows, int column, int row) {
+    rows[static_cast<std::size_t>(row)] |= std::uint64_t{1} << (column + 1);
+  }
 
   int columns_;
   int rows_;
@@ -123,7 +142,11 @@ class TGridSurvey {
   std::vector<std::uint64_t> nearer_;
   std::int32_t nearestDistance_ = 0;
   std::int64_t levels_ = 0;
-  std::uint64_t freeEpoch_ = 1;
+  // The cells (one plain word per row) from which a search found no free cell within reach, and
+  // those from which it found no free cell within reach nearer a centre. A search from them finds
+  // none again until a cell within reach (nearer a centre than they are) becomes free.
+  std::vector<std::uint64_t> nothingFreeWithinReach_;
+  std::vector<std::uint64_t> nothingNearerWithinReach_;
 };
 
 }  // namespace segregation

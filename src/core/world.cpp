@@ -48,7 +48,6 @@ TWorld::TWorld(TWorldWindow& window, int gridColumns, int gridRows, TRandomSourc
   }
   // A step allocates nothing: room for a population that fills the grid is made here.
   agents_.reserve(cells_.size());
-  hopeless_.reserve(cells_.size());
   if (TGridSurvey::Fits(gridColumns_)) {
     survey_.emplace(gridColumns_, gridRows_);
   }
@@ -381,30 +380,14 @@ void TWorld::Census() {
 void TWorld::Drift() {
   TCanvas& canvas = window_.Canvas();
   TGridSurvey::TTargets nearerCells;
-  if (hopeless_.size() != agents_.size()) {
-    hopeless_.assign(agents_.size(), THopeless{});
-  }
   const int population = static_cast<int>(agents_.size());
   for (int i = 0; i < population; ++i) {
     TAgent& agent = agents_[static_cast<std::size_t>(i)];
     if (!agent.Satisfied) {
       continue;
     }
-    const std::size_t here = CellIndex(agent.Column, agent.Row);
-    const int distance = cells_[here].CenterDistance;
-    // Where nothing has changed since this agent last found no target, it finds none again.
-    THopeless& hopeless = hopeless_[static_cast<std::size_t>(i)];
-    bool surveyed = survey_.has_value();
-    if (surveyed && hopeless.Cell == here && hopeless.FreeEpoch == survey_->FreeEpoch()) {
-      assert(!(survey_->FindFreeNearer(agent.Column, agent.Row, distance, nearerCells) &&
-               nearerCells.Any));
-      nearerCells.Any = false;
-    } else if (surveyed) {
-      surveyed = survey_->FindFreeNearer(agent.Column, agent.Row, distance, nearerCells);
-      if (surveyed && !nearerCells.Any) {
-        hopeless = {here, survey_->FreeEpoch()};
-      }
-    }
+    const int distance = CellOf(agent).CenterDistance;
+    const bool surveyed = survey_ && survey_->FindFreeNearer(agent.Column, agent.Row, nearerCells);
     int column = 0;
     int row = 0;
     if (Jump(

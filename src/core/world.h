@@ -101,13 +101,6 @@ class TWorld {
   TRandomSource& Random() { return random_; }
 
  private:
-  // An agent that found no free cell nearer a centre within reach, and so will not while it
-  // stands on the same cell and no cell has become free since.
-  struct THopeless {
-    std::size_t Cell = 0;
-    std::uint64_t FreeEpoch = 0;
-  };
-
   std::size_t CellIndex(int column, int row) const {
     return static_cast<std::size_t>(row) * static_cast<std::size_t>(gridColumns_) +
            static_cast<std::size_t>(column);
@@ -160,7 +153,6 @@ class TWorld {
 
   // The grid in row words; none on grids too wide for them, which go cell by cell.
   std::optional<TGridSurvey> survey_;
-  std::vector<THopeless> hopeless_;  // per agent, for the drift phase
   // Whether an agent is satisfied, by its cell's SameCount * 9 + OtherCount, at a threshold.
   std::array<bool, 81> satisfiedAt_{};
   double judgedThreshold_ = 0;
