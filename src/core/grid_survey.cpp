@@ -1,7 +1,6 @@
 #include "grid_survey.h"
 
 #include <algorithm>
-#include <cassert>
 
 namespace segregation {
 
@@ -160,34 +159,6 @@ void TGridSurvey::ScanFreeNearer(int column, int row, TTargets& targets) const {
     any |= targets.Rows[k];
   }
   targets.Any = (any & columnReach_[static_cast<std::size_t>(column)]) != 0;
-}
-
-void TGridSurvey::FindFree(int column, int row, TTargets& targets) {
-  if (Has(nothingFreeWithinReach_, column, row)) {
-    assert((ScanFree(column, row, targets), !targets.Any));
-    targets.Any = false;
-    return;
-  }
-  ScanFree(column, row, targets);
-  if (!targets.Any) {
-    Put(nothingFreeWithinReach_, column, row);
-  }
-}
-
-bool TGridSurvey::FindFreeNearer(int column, int row, TTargets& targets) {
-  if (levels_ == 0) {
-    return false;
-  }
-  if (Has(nothingNearerWithinReach_, column, row)) {
-    assert((ScanFreeNearer(column, row, targets), !targets.Any));
-    targets.Any = false;
-    return true;
-  }
-  ScanFreeNearer(column, row, targets);
-  if (!targets.Any) {
-    Put(nothingNearerWithinReach_, column, row);
-  }
-  return true;
 }
 
 }  // namespace segregation

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -75,11 +76,35 @@ class TGridSurvey {
   }
 
   // The free cells within a jump of (column, row).
-  void FindFree(int column, int row, TTargets& targets);
+  void FindFree(int column, int row, TTargets& targets) {
+    if (Has(nothingFreeWithinReach_, column, row)) {
+      assert((ScanFree(column, row, targets), !targets.Any));
+      targets.Any = false;
+    } else {
+      ScanFree(column, row, targets);
+      if (!targets.Any) {
+        Put(nothingFreeWithinReach_, column, row);
+      }
+    }
+  }
   // The free cells within a jump of (column, row) nearer a centre than that cell (with a lower
   // CenterDistance). False when the distances spread over more than MaxDistanceLevels values and
   // the survey keeps no levels of them.
-  bool FindFreeNearer(int column, int row, TTargets& targets);
+  bool FindFreeNearer(int column, int row, TTargets& targets) {
+    if (levels_ == 0) {
+      return false;
+    }
+    if (Has(nothingNearerWithinReach_, column, row)) {
+      assert((ScanFreeNearer(column, row, targets), !targets.Any));
+      targets.Any = false;
+    } else {
+      ScanFreeNearer(column, row, targets);
+      if (!targets.Any) {
+        Put(nothingNearerWithinReach_, column, row);
+      }
+    }
+    return true;
+  }
 
  private:
   // Set bits in each 9-bit pattern.
