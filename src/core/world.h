@@ -110,11 +110,11 @@ class TWorld {
     return column < 0 ? column + gridColumns_
                       : (column > gridColumns_ - 1 ? column - gridColumns_ : column);
   }
-  // CellDistance of two points whose squared distance is `square`.
-  static int RoundedRoot(int square);
   int WrapRow(int row) const {
     return row < 0 ? row + gridRows_ : (row > gridRows_ - 1 ? row - gridRows_ : row);
   }
+  // CellDistance of two points whose squared distance is `square`.
+  static int RoundedRoot(int square);
 
   void LayOutTenCenters();
   void LayOutMiddleCenter();
