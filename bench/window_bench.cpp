@@ -146,21 +146,36 @@ void BM_WindowStep_Threshold8(benchmark::State& state) {
 
 // One full repaint of the window's chart holding its most elements (999: a pen move and two
 // segments for each of steps 1 to 499 of a run), rendered into an image as the window's backing
-// store would receive it.
-void BM_ChartRepaint_999Elements(benchmark::State& state) {
+// store would receive it. As the chart is repainted during a run: its elements have all been
+// drawn by an earlier paint, and only what surrounds them is painted again. With `redraw`, the
+// vertical bound is set before each repaint, as a new run does, so that every element is drawn
+// afresh.
+void ChartRepaint(benchmark::State& state, bool redraw) {
   TBenchForm bench;
   while (bench.Form.RChart1->Elements().size() < 999) {
     bench.Form.Timer1Timer();
   }
   QCoreApplication::processEvents();
   TRChart& chart = *bench.Form.RChart1;
+  const double high = chart.ScaleHigh(TScalePair::Primary, TAxis::Vertical);
   QImage image(chart.size(), QImage::Format_ARGB32_Premultiplied);
+  chart.render(&image);
   for (auto _ : state) {
+    if (redraw) {
+      chart.SetScaleBounds(TScalePair::Primary, TAxis::Vertical, 0, high);
+    }
     chart.render(&image);
     benchmark::DoNotOptimize(image.constBits());
   }
   state.counters["elements"] = static_cast<double>(chart.Elements().size());
   state.SetItemsProcessed(state.iterations());
+}
+
+void BM_ChartRepaint_999Elements(benchmark::State& state) {
+  ChartRepaint(state, false);
+}
+void BM_ChartRedraw_999Elements(benchmark::State& state) {
+  ChartRepaint(state, true);
 }
 
 // A cell as a setup leaves it, at each square of the grid in turn; one in ten is a centre.
@@ -213,6 +228,7 @@ BENCHMARK(BM_WindowStep_FreshRun)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WindowStep_Settled)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WindowStep_Threshold8)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ChartRepaint_999Elements)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ChartRedraw_999Elements)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CellDraw);
 BENCHMARK(BM_DiscDraw);
 

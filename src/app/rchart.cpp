@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QRegion>
 #include <algorithm>
 #include <cmath>
 
@@ -79,11 +80,13 @@ void TRChart::Changed() {
 
 void TRChart::SetScaleBounds(TScalePair pair, TAxis axis, double low, double high) {
   Bounds(pair, axis) = {low, high};
+  ForgetPlot();
   Changed();
 }
 
 void TRChart::ClearElements() {
   elements_.clear();
+  ForgetPlot();
   Changed();
 }
 
@@ -137,18 +140,44 @@ int TRChart::MapY(TScalePair pair, double y) const {
 }
 
 void TRChart::paintEvent(QPaintEvent* /*event*/) {
+  UpdatePlot();
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing, false);
-  painter.fillRect(rect(), palette().window());
   const QRect plot = PlotArea();
-  painter.fillRect(plot, Qt::white);
-  painter.setPen(QPen(Qt::black, 0));
-  painter.setBrush(Qt::NoBrush);
-  painter.drawRect(plot.adjusted(0, 0, -1, -1));  // an outlined QRect also covers its far edges
+  // Around the plot area the chart stands on the window's colour; the scales' ticks and labels
+  // and the caption lie there too.
+  for (const QRect& around : QRegion(rect()) - QRegion(plot)) {
+    painter.fillRect(around, palette().window());
+  }
+  painter.drawImage(plot.topLeft(), plot_,
+                    QRectF(QPointF(plot.topLeft()) * plot_.devicePixelRatio(),
+                           QSizeF(plot.size()) * plot_.devicePixelRatio()));
   PaintCaption(painter);
   PaintHorizontalScale(painter);
   PaintVerticalScale(painter);
-  PaintElements(painter);
+}
+
+void TRChart::UpdatePlot() {
+  const qreal ratio = devicePixelRatioF();
+  const QSize pixels = (QSizeF(size()) * ratio).toSize();
+  if (plot_.size() != pixels || plot_.devicePixelRatio() != ratio) {
+    plot_ = QImage(pixels, QImage::Format_RGB32);
+    plot_.setDevicePixelRatio(ratio);
+    plotFresh_ = false;
+  }
+  QPainter painter(&plot_);
+  painter.setRenderHint(QPainter::Antialiasing, false);
+  if (!plotFresh_) {
+    const QRect plot = PlotArea();
+    painter.fillRect(plot, Qt::white);
+    painter.setPen(QPen(Qt::black, 0));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(plot.adjusted(0, 0, -1, -1));  // an outlined QRect also covers its far edges
+    plotted_ = 0;
+    plotFresh_ = true;
+  }
+  PaintElements(painter, plotted_);
+  plotted_ = elements_.size();
 }
 
 void TRChart::PaintCaption(QPainter& painter) const {
@@ -199,13 +228,21 @@ void TRChart::PaintVerticalScale(QPainter& painter) const {
   }
 }
 
-void TRChart::PaintElements(QPainter& painter) const {
+void TRChart::PaintElements(QPainter& painter, std::size_t from) const {
+  if (from >= elements_.size()) {
+    return;
+  }
   painter.setClipRect(PlotArea());
-  for (const TChartElement& element : elements_) {
+  QPen pen(Qt::black, 0);
+  for (std::size_t i = from; i < elements_.size(); ++i) {
+    const TChartElement& element = elements_[i];
     if (element.Kind != TChartElement::TKind::Segment) {
       continue;  // a pen move draws nothing
     }
-    painter.setPen(QPen(element.Color, 0));
+    if (pen.color() != element.Color) {
+      pen.setColor(element.Color);
+    }
+    painter.setPen(pen);
     painter.drawLine(MapX(element.Scales, element.X1), MapY(element.Scales, element.Y1),
                      MapX(element.Scales, element.X2), MapY(element.Scales, element.Y2));
   }

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QColor>
+#include <QImage>
 #include <QLocale>
 #include <QString>
 #include <QWidget>
 #include <array>
+#include <cstddef>
 #include <vector>
 
 #include "repaint_pacer.h"
@@ -106,7 +108,15 @@ class TRChart final : public QWidget {
   void PaintCaption(QPainter& painter) const;
   void PaintHorizontalScale(QPainter& painter) const;
   void PaintVerticalScale(QPainter& painter) const;
-  void PaintElements(QPainter& painter) const;
+  // Brings the picture of the plot area up to date with the elements and scales.
+  void UpdatePlot();
+  // Draws elements [from, end) onto a painter clipped to the plot area.
+  void PaintElements(QPainter& painter, std::size_t from) const;
+  // The elements are to be drawn afresh against the scales on the next paint.
+  void ForgetPlot() {
+    plotted_ = 0;
+    plotFresh_ = false;
+  }
 
   std::array<std::array<TBounds, 2>, 2> bounds_{};  // by scale pair, then by axis
   std::vector<TChartElement> elements_;
@@ -114,6 +124,14 @@ class TRChart final : public QWidget {
   TScalePair selected_ = TScalePair::Primary;
   QString caption_;
   TRepaintPacer pacer_;
+  // The plot area as last painted, white, framed, with elements [0, plotted_) drawn in order.
+  // Elements are only ever added at the end, so a paint draws just the ones added since; a change
+  // of scales, a removal of the elements or a new size draws them all afresh. The picture has the
+  // chart's size so that every line is drawn at the same place and clipped by the same rectangle
+  // as on screen.
+  QImage plot_;
+  std::size_t plotted_ = 0;
+  bool plotFresh_ = false;
 };
 
 }  // namespace segregation

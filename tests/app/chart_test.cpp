@@ -2,10 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QObject>
+#include <QPainter>
+#include <QScreen>
 #include <QTest>
+#include <algorithm>
+#include <cmath>
 #include <ostream>
 #include <vector>
 
@@ -199,6 +205,157 @@ TEST_F(ChartTest, EveryChangeReachesTheScreen) {
   chart.ClearElements();
   EXPECT_TRUE(QTest::qWaitFor([&] { return watch.Paints > beforeClear; }, 5000));
   EXPECT_EQ(watch.ElementsAtLastPaint, 0u);
+}
+
+// --- How the elements reach the screen
+// -------------------------------------------------------------
+
+// The chart's elements as drawing them one by one through QPainter puts them on `background`, a
+// picture of the chart without elements: each segment a one-pixel line between its points mapped
+// to the nearest pixel of the plot area, in the order the elements were added, clipped to the
+// plot area.
+QImage PaintedOneByOne(const TRChart& chart, QImage background) {
+  const QRect plot = chart.PlotArea();
+  const auto map = [](double value, double low, double high, int from, int to) {
+    const double pixel = from + (value - low) / (high - low) * (to - from);
+    return static_cast<int>(std::lround(std::clamp(pixel, -1.0e6, 1.0e6)));
+  };
+  QPainter painter(&background);
+  painter.setClipRect(plot);
+  for (const TChartElement& element : chart.Elements()) {
+    if (element.Kind != TChartElement::TKind::Segment) {
+      continue;
+    }
+    const auto x = [&](double value) {
+      return map(value, chart.ScaleLow(element.Scales, TAxis::Horizontal),
+                 chart.ScaleHigh(element.Scales, TAxis::Horizontal), plot.left(), plot.right());
+    };
+    const auto y = [&](double value) {
+      return map(value, chart.ScaleLow(element.Scales, TAxis::Vertical),
+                 chart.ScaleHigh(element.Scales, TAxis::Vertical), plot.bottom(), plot.top());
+    };
+    painter.setPen(QPen(element.Color, 0));
+    painter.drawLine(x(element.X1), y(element.Y1), x(element.X2), y(element.Y2));
+  }
+  painter.end();
+  return background;
+}
+
+class ChartDrawing : public ChartTest {
+ protected:
+  TRChart bare;  // the same chart without elements
+
+  void SetUp() override {
+    ChartTest::SetUp();
+    bare.resize(chart.size());
+    bare.SetCaption(chart.Caption());
+    for (const TAxis axis : {TAxis::Horizontal, TAxis::Vertical}) {
+      bare.SetScaleBounds(TScalePair::Primary, axis, chart.ScaleLow(TScalePair::Primary, axis),
+                          chart.ScaleHigh(TScalePair::Primary, axis));
+    }
+  }
+
+  // Steps [first, last] of two series as a run plots them: satisfied agents in red rising from
+  // 0, unsatisfied ones in green falling from 800, crossing each other, now and then beyond the
+  // vertical bounds; several steps share each pixel column.
+  void PlotSteps(int first, int last) {
+    for (int t = first; t <= last; ++t) {
+      const auto satisfied = [](int step) { return step * 1.7 + 40 * std::sin(step * 0.9); };
+      const auto unsatisfied = [](int step) {
+        return 800 - step * 1.6 + 60 * std::cos(step * 1.3) + (step % 97 == 0 ? 500 : 0);
+      };
+      chart.SelectScales(TScalePair::Primary);
+      chart.SetDataColor(Red);
+      chart.AddSegment(t - 1, t == 1 ? 0 : satisfied(t - 1), t, satisfied(t));
+      chart.SetDataColor(Green);
+      chart.AddSegment(t - 1, t == 1 ? 0 : unsatisfied(t - 1), t, unsatisfied(t));
+    }
+  }
+
+  ::testing::AssertionResult ShowsItsElementsPaintedOneByOne() {
+    const QImage shown = Rendered();
+    const QImage expected = PaintedOneByOne(chart, bare.grab().toImage());
+    if (shown.size() != expected.size()) {
+      return ::testing::AssertionFailure() << "sizes differ";
+    }
+    for (int y = 0; y < shown.height(); ++y) {
+      for (int x = 0; x < shown.width(); ++x) {
+        if (shown.pixel(x, y) != expected.pixel(x, y)) {
+          return ::testing::AssertionFailure() << "first difference at (" << x << ", " << y
+                                               << ") of " << chart.Elements().size() << " elements";
+        }
+      }
+    }
+    return ::testing::AssertionSuccess();
+  }
+};
+
+// A paint draws only the elements added since the last one; a change of scales, a removal of the
+// elements or a new size draws them all again. Every way must give the pixels of drawing every
+// element, in order, on the bare chart.
+TEST_F(ChartDrawing, ShowsExactlyTheSegmentsPaintedOneByOneInOrder) {
+  chart.MovePen(0, 0);
+  int plotted = 0;
+  for (const int last : {1, 2, 50, 51, 200, 499}) {
+    PlotSteps(plotted + 1, last);
+    plotted = last;
+    ASSERT_TRUE(ShowsItsElementsPaintedOneByOne()) << "after step " << last;
+  }
+  ASSERT_EQ(chart.Elements().size(), 999u);
+
+  chart.SetScaleBounds(TScalePair::Primary, TAxis::Vertical, 0, 300);
+  bare.SetScaleBounds(TScalePair::Primary, TAxis::Vertical, 0, 300);
+  EXPECT_TRUE(ShowsItsElementsPaintedOneByOne()) << "against a new vertical bound";
+
+  // Elements placed against the secondary scales, drawn over the rest.
+  chart.SetScaleBounds(TScalePair::Secondary, TAxis::Horizontal, 0, 10);
+  chart.SetScaleBounds(TScalePair::Secondary, TAxis::Vertical, 0, 10);
+  chart.SelectScales(TScalePair::Secondary);
+  chart.SetDataColor(Black);
+  chart.AddSegment(0, 0, 10, 10);
+  EXPECT_TRUE(ShowsItsElementsPaintedOneByOne()) << "with an element on the secondary scales";
+
+  chart.resize(300, 250);
+  bare.resize(300, 250);
+  EXPECT_TRUE(ShowsItsElementsPaintedOneByOne()) << "at a new size";
+
+  chart.ClearElements();
+  chart.MovePen(0, 0);
+  EXPECT_TRUE(ShowsItsElementsPaintedOneByOne()) << "after the elements were removed";
+  PlotSteps(1, 20);
+  EXPECT_TRUE(ShowsItsElementsPaintedOneByOne()) << "after a new start";
+}
+
+// The simulation adds elements every millisecond; the chart is repainted at most once per screen
+// frame, and not at all while it is not shown.
+TEST_F(ChartTest, IsRepaintedAtMostOncePerFrameAndOnlyWhenShown) {
+  TPaintWatch watch(chart);
+  chart.MovePen(0, 0);
+  for (int t = 1; t <= 50; ++t) {
+    chart.AddSegment(t - 1, t, t, t + 1);
+    QTest::qWait(1);
+  }
+  EXPECT_EQ(watch.Paints, 0) << "painted while hidden";
+
+  chart.ShowChart();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&chart));
+  QTest::qWait(100);
+  const int paintsBefore = watch.Paints;
+  QElapsedTimer clock;
+  clock.start();
+  for (int t = 51; t <= 350; ++t) {
+    chart.AddSegment(t - 1, t, t, t + 1);
+    QTest::qWait(1);
+  }
+  const qint64 elapsed = clock.elapsed();
+  QTest::qWait(100);
+  const int paints = watch.Paints - paintsBefore;
+  const double rate = QGuiApplication::primaryScreen()->refreshRate();
+  const auto frame = std::max<qint64>(1, std::lround(1000.0 / (rate > 0 ? rate : 60.0)));
+  EXPECT_GE(paints, 1);
+  // The frame that ends after the last change, and the one the first change may have opened.
+  EXPECT_LE(paints, elapsed / frame + 2) << "in " << elapsed << " ms at " << frame << " ms a frame";
+  EXPECT_EQ(watch.ElementsAtLastPaint, chart.Elements().size());
 }
 
 }  // namespace
