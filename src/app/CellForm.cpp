@@ -1,6 +1,7 @@
 #include "CellForm.h"
 
 #include <QCheckBox>
+#include <QEvent>
 #include <QFile>
 #include <QFontDatabase>
 #include <QFontMetrics>
@@ -164,6 +165,15 @@ void TForm1::CreateControls() {
   Timer1 = new QTimer(this);
   Timer1->setInterval(1);
   Timer1->setTimerType(Qt::PreciseTimer);
+  timer1Waker_ = new TTimerWaker(*Timer1, this);
+  decimalSeparator_ = QLocale().decimalPoint().toStdString();
+
+  composeLater_ = new QTimer(this);
+  composeLater_->setSingleShot(true);
+  connect(composeLater_, &QTimer::timeout, this, [this] {
+    QEvent compose(QEvent::UpdateRequest);
+    event(&compose);
+  });
 
   for (QLabel* label :
        {lbl_Steps, lbl_timesteps, Label1, Lbl_B, Label2, Lbl_P, Label5, Lbl_TextAnzahl}) {
@@ -182,6 +192,26 @@ void TForm1::CreateControls() {
   connect(B_stop, &QPushButton::clicked, this, &TForm1::B_stopClick);
   connect(TrB_thresh, &QSlider::valueChanged, this, &TForm1::TrB_threshChange);
   connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
+}
+
+// Qt asks a window to compose the parts of it that changed, into its backing store and onto the
+// screen, as soon as the event loop is free again after a change: with a step every millisecond
+// that means a thousand times a second for the step label alone. A request that comes within a
+// frame of the last composition waits for the frame's end; the changes made meanwhile are all
+// composed then, in one go.
+bool TForm1::event(QEvent* event) {
+  if (event->type() == QEvent::UpdateRequest) {
+    if (composeLater_->isActive()) {
+      return true;
+    }
+    const qint64 frame = ScreenFrameMilliseconds();
+    if (sinceComposed_.isValid() && sinceComposed_.elapsed() < frame) {
+      composeLater_->start(static_cast<int>(frame - sinceComposed_.elapsed()));
+      return true;
+    }
+    sinceComposed_.start();
+  }
+  return QWidget::event(event);
 }
 
 // --- Handlers ------------------------------------------------------------------------------------
@@ -261,12 +291,14 @@ void TForm1::TrB_threshChange() {
   Handle([this] {
     const int eighths = TrB_thresh->value();
     SetCaption(Lbl_B, QString::number(eighths) + "/8");
-    SetCaption(Lbl_P, QString::fromStdString(FloatToStr(12.5 * eighths, DecimalSeparator())));
+    decimalSeparator_ = QLocale().decimalPoint().toStdString();
+    SetCaption(Lbl_P, QString::fromStdString(FloatToStr(12.5 * eighths, decimalSeparator_)));
   });
 }
 
 void TForm1::FormDestroy() {
   Timer1->stop();
+  timer1Waker_->Stop();
   delete DrawImage;
   DrawImage = nullptr;
   surface_.reset();
@@ -315,7 +347,7 @@ std::string TForm1::ThresholdText() const {
 }
 
 std::string TForm1::DecimalSeparator() const {
-  return QLocale().decimalPoint().toStdString();
+  return decimalSeparator_;
 }
 
 TCanvas& TForm1::Canvas() {
@@ -332,8 +364,10 @@ void TForm1::SetTimerEnabled(bool enabled) {
   }
   if (enabled) {
     Timer1->start();
+    timer1Waker_->Start();
   } else {
     Timer1->stop();
+    timer1Waker_->Stop();
   }
 }
 

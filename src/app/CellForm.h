@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QWidget>
 #include <exception>
 #include <memory>
@@ -7,10 +8,12 @@
 
 #include "image_canvas.h"
 #include "rchart.h"
+#include "timer_waker.h"
 #include "world.h"
 #include "world_window.h"
 
 class QCheckBox;
+class QEvent;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -56,7 +59,8 @@ class TForm1 final : public QWidget, public TWorldWindow {
   QLineEdit* Edit_anzAg = nullptr;
   QLabel* Lbl_TextAnzahl = nullptr;
   TRChart* RChart1 = nullptr;
-  QTimer* Timer1 = nullptr;  // one step per tick
+  QTimer* Timer1 = nullptr;            // one step per tick
+  TTimerWaker* Timer1Waker = nullptr;  // keeps Timer1 on its millisecond
 
   // --- Handlers -------------------------------------------------------------------------------
   // Builds the world and the display: grid, drawing surface, cells and centres, population,
@@ -90,6 +94,11 @@ class TForm1 final : public QWidget, public TWorldWindow {
   void SetTimerEnabled(bool enabled) override;
   void ShowStepCount(const std::string& text) override;
 
+ protected:
+  // Composes the window at most once per screen frame: the step label changes every
+  // millisecond, the screen shows a new frame about every sixteen.
+  bool event(QEvent* event) override;
+
  private:
   void CreateControls();
   void CreateImage();
@@ -101,7 +110,13 @@ class TForm1 final : public QWidget, public TWorldWindow {
   void Handle(Work&& work);
   void ShowError(const std::exception& error);
 
+  TTimerWaker* timer1Waker_ = nullptr;  // keeps Timer1 on its millisecond
+  // The user's decimal separator, as the threshold was last shown with it; the census reads it
+  // every step.
+  std::string decimalSeparator_;
   std::unique_ptr<TImageCanvas> surface_;
+  QElapsedTimer sinceComposed_;     // since the window was last composed
+  QTimer* composeLater_ = nullptr;  // composes the window once the current frame is over
   // The step label has room for any count of this many digits.
   qsizetype stepDigitsRoom_ = 0;
   std::unique_ptr<TWorld> world_;

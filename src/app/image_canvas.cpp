@@ -154,11 +154,8 @@ void TImageCanvas::PaintEllipse(int left, int top, int right, int bottom) {
 // pixels are known, and are written directly. A shape reaching past the picture's edge is left to
 // QPainter, whose clipping drops some outline pixels along the edge.
 
-QRgb* TImageCanvas::Row(int y) {
-  if (pixels_ == nullptr) {
-    pixels_ = image_.bits();  // a shared picture is copied here, before the first write
-  }
-  return reinterpret_cast<QRgb*>(pixels_ + y * stride_);
+void TImageCanvas::FetchPixels() {
+  pixels_ = image_.bits();
 }
 
 // The outline is the rectangle's first and last rows and columns; the brush fills the rest.

@@ -74,7 +74,14 @@ class TImageCanvas final : public TCanvas {
     return left >= 0 && top >= 0 && right <= width_ && bottom <= height_;
   }
   // The first pixel of row y, for writing.
-  QRgb* Row(int y);
+  QRgb* Row(int y) {
+    if (pixels_ == nullptr) {
+      FetchPixels();
+    }
+    return reinterpret_cast<QRgb*>(pixels_ + y * stride_);
+  }
+  // A shared picture is copied here, before the first write.
+  void FetchPixels();
 
   // The painter stays open across drawings and is closed whenever the picture is read.
   QPainter& Painter();

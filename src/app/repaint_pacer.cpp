@@ -7,19 +7,16 @@
 #include <cmath>
 
 namespace segregation {
-namespace {
 
-int FrameMilliseconds() {
+int ScreenFrameMilliseconds() {
   const QScreen* screen = QGuiApplication::primaryScreen();
   const double rate = screen != nullptr && screen->refreshRate() > 0 ? screen->refreshRate() : 60.0;
   return std::max(1, static_cast<int>(std::lround(1000.0 / rate)));
 }
 
-}  // namespace
-
 TRepaintPacer::TRepaintPacer(QWidget& widget) : widget_(widget) {
   frame_.setSingleShot(true);
-  frame_.setInterval(FrameMilliseconds());
+  frame_.setInterval(ScreenFrameMilliseconds());
   QObject::connect(&frame_, &QTimer::timeout, &widget_, [this] { EndFrame(); });
 }
 

@@ -8,6 +8,9 @@ class QWidget;
 
 namespace segregation {
 
+// Milliseconds from one frame to the next on the primary screen.
+int ScreenFrameMilliseconds();
+
 // Asks for the repaint of the parts of a widget that changed, at most once per screen frame
 // however often they change in between: the simulation changes its display every millisecond,
 // the screen shows a new frame about every sixteen. A change after a quiet frame is passed on at
