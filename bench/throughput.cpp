@@ -20,6 +20,7 @@
 #include <QSlider>
 #include <QTimer>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -100,7 +101,8 @@ int main(int argc, char** argv) {
     char* end = nullptr;
     const double seconds = std::strtod(args[1], &end);
     if (end != args[1] && *end == '\0') {
-      if (seconds <= 0) {
+      if (!(seconds > 0)) {
+        std::fprintf(stderr, "usage: throughput [seconds > 0] [benchmark flags]\n");
         return 2;
       }
       segregation::RunSeconds = seconds;

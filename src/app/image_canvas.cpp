@@ -149,7 +149,7 @@ void TImageCanvas::PaintEllipse(int left, int top, int right, int bottom) {
 }
 
 // --- Straight into the picture's rows ------------------------------------------------------------
-// The world draws well over a thousand small shapes a step; QPainter spends about a microsecond
+// The world draws about a thousand small shapes a step; QPainter spends about a microsecond
 // on each, setting up pen, brush and rasteriser. A one-pixel outline needs none of that: the
 // pixels are known, and are written directly. A shape reaching past the picture's edge is left to
 // QPainter, whose clipping drops some outline pixels along the edge.
