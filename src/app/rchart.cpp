@@ -1,6 +1,7 @@
 #include "rchart.h"
 
 #include <QFontMetrics>
+#include <QLine>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QRegion>
@@ -228,24 +229,54 @@ void TRChart::PaintVerticalScale(QPainter& painter) const {
   }
 }
 
+// Segments are drawn in batches: within a batch, all segments of one colour go to QPainter in one
+// call, colour after colour in the order the colours first appear. Where segments overlap, the one
+// added last must end on top, so a segment joins its colour's run only when none of the segments
+// that will be drawn after that run comes near it; otherwise the batch is drawn and a new one
+// begun. Two curves that cross each other thus still cross as they were added, at the price of a
+// few short batches around the crossing.
 void TRChart::PaintElements(QPainter& painter, std::size_t from) const {
   if (from >= elements_.size()) {
     return;
   }
   painter.setClipRect(PlotArea());
-  QPen pen(Qt::black, 0);
+  struct TRun {
+    QColor Color;
+    std::vector<QLine> Lines;
+    QRect Near;  // every pixel the lines may touch
+  };
+  std::vector<TRun> batch;
+  const auto drawBatch = [&painter, &batch] {
+    for (const TRun& run : batch) {
+      painter.setPen(QPen(run.Color, 0));
+      painter.drawLines(run.Lines.data(), static_cast<int>(run.Lines.size()));
+    }
+    batch.clear();
+  };
   for (std::size_t i = from; i < elements_.size(); ++i) {
     const TChartElement& element = elements_[i];
     if (element.Kind != TChartElement::TKind::Segment) {
       continue;  // a pen move draws nothing
     }
-    if (pen.color() != element.Color) {
-      pen.setColor(element.Color);
-    }
-    painter.setPen(pen);
-    painter.drawLine(MapX(element.Scales, element.X1), MapY(element.Scales, element.Y1),
+    const QLine line(MapX(element.Scales, element.X1), MapY(element.Scales, element.Y1),
                      MapX(element.Scales, element.X2), MapY(element.Scales, element.Y2));
+    const QRect near = QRect(line.p1(), line.p2()).normalized().adjusted(-1, -1, 1, 1);
+    auto run = std::find_if(batch.begin(), batch.end(),
+                            [&element](const TRun& r) { return r.Color == element.Color; });
+    if (run != batch.end() && std::any_of(run + 1, batch.end(), [&near](const TRun& later) {
+          return later.Near.intersects(near);
+        })) {
+      drawBatch();
+      run = batch.end();
+    }
+    if (run == batch.end()) {
+      batch.push_back({element.Color, {line}, near});
+    } else {
+      run->Lines.push_back(line);
+      run->Near |= near;
+    }
   }
+  drawBatch();
 }
 
 }  // namespace segregation

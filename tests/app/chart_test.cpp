@@ -217,7 +217,7 @@ TEST_F(ChartTest, EveryChangeReachesTheScreen) {
 QImage PaintedOneByOne(const TRChart& chart, QImage background) {
   const QRect plot = chart.PlotArea();
   const auto map = [](double value, double low, double high, int from, int to) {
-    const double pixel = from + (value - low) / (high - low) * (to - from);
+    const double pixel = from + (value - low) / (high > low ? high - low : 1.0) * (to - from);
     return static_cast<int>(std::lround(std::clamp(pixel, -1.0e6, 1.0e6)));
   };
   QPainter painter(&background);
