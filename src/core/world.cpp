@@ -79,6 +79,12 @@ void TWorld::SetupCenters() {
   TakeSurvey();  // of the new distances, so that the next step finds them ready
 }
 
+void TWorld::ClearForSetup(TCell& cell) {
+  cell.Occupied = false;
+  cell.Shade = 180;
+  cell.IsCenter = false;
+}
+
 void TWorld::LayOutTenCenters() {
   std::array<int, CenterCount> centerColumn{};
   std::array<int, CenterCount> centerRow{};
@@ -90,9 +96,7 @@ void TWorld::LayOutTenCenters() {
   for (int row = 0; row < gridRows_; ++row) {
     for (int column = 0; column < gridColumns_; ++column) {
       TCell& cell = Cell(column, row);
-      cell.Occupied = false;
-      cell.Shade = 180;
-      cell.IsCenter = false;
+      ClearForSetup(cell);
       cell.CenterDistance = NoCenterYet;
       // The distance to the nearest centre. Rounding a square root keeps the order of the
       // squares, so the nearest centre's rounded distance comes from the smallest square: one
@@ -120,9 +124,7 @@ void TWorld::LayOutMiddleCenter() {
   for (int row = 0; row < gridRows_; ++row) {
     for (int column = 0; column < gridColumns_; ++column) {
       TCell& cell = Cell(column, row);
-      cell.Occupied = false;
-      cell.Shade = 180;
-      cell.IsCenter = false;
+      ClearForSetup(cell);
       cell.CenterDistance =
           CellDistance(cell.PositionX, cell.PositionY, center.PositionX, center.PositionY);
       cell.Draw(canvas);

@@ -116,6 +116,8 @@ class TWorld {
   // CellDistance of two points whose squared distance is `square`.
   static int RoundedRoot(int square);
 
+  // Empties a cell, grey and no centre, as every setup leaves it before its distance is set.
+  static void ClearForSetup(TCell& cell);
   void LayOutTenCenters();
   void LayOutMiddleCenter();
 
