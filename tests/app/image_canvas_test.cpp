@@ -12,6 +12,7 @@
 #include "agenten.h"
 #include "cell_P.h"
 #include "pixel_checks.h"
+#include "world_fixture.h"
 
 namespace segregation {
 namespace {
@@ -39,16 +40,6 @@ class ImageCanvasTest : public ::testing::Test {
     TCell cell(10 * column + 5, 10 * row + 5, 5);
     cell.Shade = 180;
     return cell;
-  }
-  static TAgent AgentAt(int column, int row, int kind) {
-    TAgent agent;
-    agent.Column = column;
-    agent.Row = row;
-    agent.PositionX = 10 * column + 5;
-    agent.PositionY = 10 * row + 5;
-    agent.Size = 3;
-    agent.Kind = kind;
-    return agent;
   }
 };
 
@@ -115,7 +106,7 @@ class DiscPixels : public ImageCanvasTest, public ::testing::WithParamInterface<
 
 TEST_P(DiscPixels, FillExactlyTheirSixBySixBoxOnTheCell) {
   CellAt(3, 7).Draw(canvas);
-  TAgent agent = AgentAt(3, 7, GetParam().Kind);
+  TAgent agent = test::AgentAt(3, 7, GetParam().Kind);
   changes.clear();
   agent.Draw(canvas);
   const QImage& image = canvas.Image();
@@ -146,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(Discs, DiscPixels,
 
 TEST_F(ImageCanvasTest, DrawingACellWipesTheDiscInIt) {
   CellAt(3, 7).Draw(canvas);
-  TAgent agent = AgentAt(3, 7, 0);
+  TAgent agent = test::AgentAt(3, 7, 0);
   agent.Draw(canvas);
   CellAt(3, 7).Draw(canvas);
   EXPECT_TRUE(PixelsOfColor(canvas.Image(), Black, canvas.Image().rect()).isEmpty());

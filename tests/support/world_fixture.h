@@ -7,6 +7,19 @@
 
 namespace segregation::test {
 
+// An agent of the given kind standing in the cell at (column, row), as placement leaves it.
+inline TAgent AgentAt(int column, int row, int kind, bool satisfied = false) {
+  TAgent agent;
+  agent.Column = column;
+  agent.Row = row;
+  agent.PositionX = 10 * column + 5;
+  agent.PositionY = 10 * row + 5;
+  agent.Size = 3;
+  agent.Kind = kind;
+  agent.Satisfied = satisfied;
+  return agent;
+}
+
 // A seeded 40 x 40 world on a recording window.
 struct TWorldFixture {
   explicit TWorldFixture(std::uint64_t seed = 1)
@@ -26,15 +39,7 @@ struct TWorldFixture {
 
   // Appends an agent of the given kind at (column, row) and records it in its cell.
   int PutAgent(int column, int row, int kind, bool satisfied = false) {
-    TAgent agent;
-    agent.Column = column;
-    agent.Row = row;
-    agent.PositionX = 10 * column + 5;
-    agent.PositionY = 10 * row + 5;
-    agent.Size = 3;
-    agent.Kind = kind;
-    agent.Satisfied = satisfied;
-    World.Agents().push_back(agent);
+    World.Agents().push_back(AgentAt(column, row, kind, satisfied));
     const int index = static_cast<int>(World.Agents().size()) - 1;
     TCell& cell = World.Cell(column, row);
     cell.Occupied = true;
