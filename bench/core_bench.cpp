@@ -10,22 +10,13 @@
 #include <string>
 
 #include "allocation_counter.h"
+#include "null_canvas.h"
 #include "world.h"
 
 namespace segregation {
 namespace {
 
-// Draws nothing; counts the shapes it is asked to draw.
-class TNullCanvas final : public TCanvas {
- public:
-  void SetPenWidth(int width) override { benchmark::DoNotOptimize(width); }
-  void SetPenColor(TColor color) override { benchmark::DoNotOptimize(color); }
-  void SetBrushColor(TColor color) override { benchmark::DoNotOptimize(color); }
-  void Rectangle(int, int, int, int) override { ++Shapes; }
-  void Ellipse(int, int, int, int) override { ++Shapes; }
-
-  std::int64_t Shapes = 0;
-};
+using test::TNullCanvas;
 
 // The window's settings as the program starts them, a timer switch and nothing else.
 class TBenchWindow final : public TWorldWindow {

@@ -6,6 +6,7 @@
 #include <new>
 #include <string>
 
+#include "null_canvas.h"
 #include "world.h"
 
 namespace {
@@ -40,16 +41,7 @@ void operator delete(void* p, std::size_t) noexcept {
 namespace segregation {
 namespace {
 
-// A drawing surface that keeps nothing, so that only the world's own allocations count.
-class TNullCanvas final : public TCanvas {
- public:
-  void SetPenWidth(int) override {}
-  void SetPenColor(TColor) override {}
-  void SetBrushColor(TColor) override {}
-  void Rectangle(int, int, int, int) override { ++Shapes; }
-  void Ellipse(int, int, int, int) override { ++Shapes; }
-  long Shapes = 0;
-};
+using test::TNullCanvas;
 
 class TQuietWindow final : public TWorldWindow {
  public:
