@@ -10,31 +10,11 @@
 #include <string>
 
 #include "allocation_counter.h"
-#include "null_canvas.h"
+#include "headless_window.h"
 #include "world.h"
 
 namespace segregation {
 namespace {
-
-using test::TNullCanvas;
-
-// The window's settings as the program starts them, a timer switch and nothing else.
-class TBenchWindow final : public TWorldWindow {
- public:
-  std::string AgentCountText() const override { return AgentCount; }
-  bool TenCenters() const override { return TenCentersChecked; }
-  std::string ThresholdText() const override { return "37.5"; }
-  std::string DecimalSeparator() const override { return "."; }
-  TCanvas& Canvas() override { return Surface; }
-  bool TimerEnabled() const override { return Timer; }
-  void SetTimerEnabled(bool enabled) override { Timer = enabled; }
-  void ShowStepCount(const std::string& text) override { benchmark::DoNotOptimize(text.data()); }
-
-  std::string AgentCount;
-  bool TenCentersChecked = true;
-  bool Timer = true;
-  TNullCanvas Surface;
-};
 
 struct TWorkload {
   int Agents;
@@ -74,7 +54,7 @@ struct TBenchWorld {
     return false;
   }
 
-  TBenchWindow Window;
+  THeadlessWindow Window;
   TWorld World;
 };
 
@@ -99,11 +79,11 @@ void BM_FreshRunStep(benchmark::State& state, TWorkload workload) {
       w.World.NewRun();
       state.ResumeTiming();
     }
-    const std::int64_t shapesBefore = w.Window.Surface.Shapes;
+    const std::int64_t shapesBefore = w.Window.NullSurface.Shapes;
     const std::uint64_t allocationsBefore = bench::AllocationCount();
     w.World.Step();
     allocations += bench::AllocationCount() - allocationsBefore;
-    shapes += w.Window.Surface.Shapes - shapesBefore;
+    shapes += w.Window.NullSurface.Shapes - shapesBefore;
   }
   ReportCounters(state, shapes, allocations);
 }
@@ -116,12 +96,12 @@ void BM_SettledStep(benchmark::State& state, TWorkload workload) {
     state.SkipWithError("no run stopped by itself");
     return;
   }
-  const std::int64_t shapesBefore = w.Window.Surface.Shapes;
+  const std::int64_t shapesBefore = w.Window.NullSurface.Shapes;
   const std::uint64_t allocationsBefore = bench::AllocationCount();
   for (auto _ : state) {
     w.World.Step();
   }
-  ReportCounters(state, w.Window.Surface.Shapes - shapesBefore,
+  ReportCounters(state, w.Window.NullSurface.Shapes - shapesBefore,
                  bench::AllocationCount() - allocationsBefore);
 }
 
@@ -129,12 +109,12 @@ void BM_SettledStep(benchmark::State& state, TWorkload workload) {
 // new centres, and the population created, placed and drawn.
 void BM_NewRun(benchmark::State& state, TWorkload workload) {
   TBenchWorld w(workload);
-  const std::int64_t shapesBefore = w.Window.Surface.Shapes;
+  const std::int64_t shapesBefore = w.Window.NullSurface.Shapes;
   const std::uint64_t allocationsBefore = bench::AllocationCount();
   for (auto _ : state) {
     benchmark::DoNotOptimize(w.World.NewRun());
   }
-  ReportCounters(state, w.Window.Surface.Shapes - shapesBefore,
+  ReportCounters(state, w.Window.NullSurface.Shapes - shapesBefore,
                  bench::AllocationCount() - allocationsBefore);
 }
 

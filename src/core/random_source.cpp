@@ -20,20 +20,42 @@ std::uint64_t ClockSeed() {
 }  // namespace
 
 TRandomSource::TRandomSource(bool fromClock, std::uint64_t seed)
-    : fromClock_(fromClock), nextSeed_(seed) {
-  Reseed();
+    : fromClock_(fromClock), nextSeed_(seed + 1), runSeed_(seed), nextRunSeed_(seed) {
+  Seed(seed);
 }
 
 TRandomSource TRandomSource::FromClock() {
-  return TRandomSource(true, 0);
+  return TRandomSource(true, ClockSeed());
 }
 
 TRandomSource TRandomSource::Seeded(std::uint64_t seed) {
   return TRandomSource(false, seed);
 }
 
+std::uint64_t TRandomSource::StartRun() {
+  if (nextRunSeedSet_) {
+    runSeed_ = nextRunSeed_;
+    nextRunSeedSet_ = false;
+  } else if (fromClock_) {
+    runSeed_ = ClockSeed();
+  } else {
+    runSeed_ = nextRunSeed_;
+  }
+  // A seeded source's runs follow one another two seeds apart: one for the centres, one for
+  // the placement.
+  nextRunSeed_ = runSeed_ + 2;
+  nextSeed_ = runSeed_ + 1;
+  Seed(runSeed_);
+  return runSeed_;
+}
+
+void TRandomSource::SetNextRunSeed(std::uint64_t seed) {
+  nextRunSeed_ = seed;
+  nextRunSeedSet_ = true;
+}
+
 void TRandomSource::Reseed() {
-  Seed(fromClock_ ? ClockSeed() : nextSeed_++);
+  Seed(nextSeed_++);
 }
 
 void TRandomSource::Seed(std::uint64_t seed) {

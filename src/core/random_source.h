@@ -6,15 +6,28 @@
 namespace segregation {
 
 // The world's random source: uniform integers in [0, n) and reals in [0, 1) from one state
-// (xoshiro256**). The world reseeds it at each centre setup and each placement of the population.
-// A source made from the clock takes each new seed from a high-resolution clock, so runs differ;
-// a seeded source takes seed, seed + 1, ... instead, so a seed gives the same run everywhere.
+// (xoshiro256**).
+//
+// A run has one seed. The world starts a run at each centre setup, which seeds the source with
+// the run's seed s, and reseeds it at the placement of the population, with s + 1 (any further
+// reseed takes s + 2, ...). A source made from the clock takes each run's seed from a
+// high-resolution clock, so runs differ; a seeded source gives its runs the seeds seed,
+// seed + 2, ... one after another. Either can be told the seed of its next run, so a seed gives
+// the same run wherever it is made.
 class TRandomSource {
  public:
   static TRandomSource FromClock();
+  // A source whose first run has the seed `seed`.
   static TRandomSource Seeded(std::uint64_t seed);
 
-  // Restarts the sequence from the next seed (from the clock, or the next of a seeded source).
+  // Starts a run: seeds the source with the next run's seed and returns it.
+  std::uint64_t StartRun();
+  // The seed the next StartRun uses, in place of the clock's or the next of a seeded source.
+  void SetNextRunSeed(std::uint64_t seed);
+  // The seed of the run started last (for a source that has started none, its first seed).
+  std::uint64_t RunSeed() const { return runSeed_; }
+
+  // Restarts the sequence from the next seed of the run.
   void Reseed();
   // Restarts the sequence from this seed.
   void Seed(std::uint64_t seed);
@@ -62,7 +75,10 @@ class TRandomSource {
   std::uint64_t Reject(std::uint64_t product, std::uint32_t n);
 
   bool fromClock_;
-  std::uint64_t nextSeed_;
+  std::uint64_t nextSeed_;       // the next Reseed's
+  std::uint64_t runSeed_;        // the seed of the run started last
+  std::uint64_t nextRunSeed_;    // a seeded source's next run
+  bool nextRunSeedSet_ = false;  // SetNextRunSeed gave the next run's seed
   std::array<std::uint64_t, 4> state_{};
   // Below() takes 32 bits at a time; the unused half of the last 64-bit output waits here.
   std::uint32_t spareBits_ = 0;

@@ -70,7 +70,8 @@ void TWorld::CreateCells() {
 }
 
 void TWorld::SetupCenters() {
-  random_.Reseed();
+  random_.StartRun();
+  ForgetMeasures();
   if (window_.TenCenters()) {
     LayOutTenCenters();
   } else {
@@ -154,6 +155,15 @@ void TWorld::CreateAgents(int count) {
 void TWorld::PlaceAgents() {
   random_.Reseed();
   TCanvas& canvas = window_.Canvas();
+  // The population is placed anew: the cells it held are emptied first (after a centre setup
+  // there are none), so that no mark outlives its agent.
+  for (TCell& cell : cells_) {
+    if (cell.Occupied) {
+      cell.Occupied = false;
+      cell.Draw(canvas);
+    }
+  }
+  TakeSurvey();
   const auto columns = static_cast<std::uint32_t>(gridColumns_);
   const auto rows = static_cast<std::uint32_t>(gridRows_);
   for (std::size_t i = 0; i < agents_.size(); ++i) {
@@ -183,8 +193,11 @@ void TWorld::Step() {
   window_.ShowStepCount(IntToStr(stepCount_));
 }
 
-int TWorld::NewRun() {
+int TWorld::NewRun(std::optional<std::uint64_t> seed) {
   const int count = ReadAgentCount();
+  if (seed) {
+    random_.SetNextRunSeed(*seed);
+  }
   stepCount_ = 0;
   agents_.clear();
   SetupCenters();
@@ -348,6 +361,16 @@ void TWorld::Census() {
     judgedThreshold_ = threshold;
     judged_ = true;
   }
+  int agents = 0;
+  int same = 0;
+  int other = 0;
+  std::int64_t distance = 0;
+  const auto takeMeasures = [&](const TCell& cell) {
+    ++agents;
+    same += cell.SameCount;
+    other += cell.OtherCount;
+    distance += cell.CenterDistance;
+  };
   if (!survey_ || survey_->OtherStates()) {
     for (int row = 0; row < gridRows_; ++row) {
       for (int column = 0; column < gridColumns_; ++column) {
@@ -355,11 +378,21 @@ void TWorld::Census() {
         if (cell.Occupied) {
           CountNeighbours(column, row);
           JudgeCell(cell);
+          takeMeasures(cell);
         }
       }
     }
-    return;
+  } else {
+    CensusOnSurvey(takeMeasures);
   }
+  censusAgents_ = agents;
+  censusSame_ = same;
+  censusOther_ = other;
+  censusDistance_ = distance;
+}
+
+template <typename TTakeMeasures>
+void TWorld::CensusOnSurvey(TTakeMeasures& takeMeasures) {
   // The same, with each neighbourhood read off the row words: the occupied cells of the cell's
   // own kind around it, itself included and then taken back out, and those of the other kind.
   for (int row = 0; row < gridRows_; ++row) {
@@ -375,8 +408,25 @@ void TWorld::Census() {
       cell.SameCount = ((kindOne & ofKindOne) | (kindZero & ~ofKindOne)) - 1;
       cell.OtherCount = (kindZero & ofKindOne) | (kindOne & ~ofKindOne);
       JudgeCell(cell);
+      takeMeasures(cell);
     }
   }
+}
+
+void TWorld::ForgetMeasures() {
+  censusAgents_ = 0;
+  censusSame_ = 0;
+  censusOther_ = 0;
+  censusDistance_ = 0;
+}
+
+double TWorld::LikeShare() const {
+  const int neighbours = censusSame_ + censusOther_;
+  return neighbours > 0 ? 100.0 * censusSame_ / neighbours : 0.0;
+}
+
+double TWorld::MeanCenterDistance() const {
+  return censusAgents_ > 0 ? static_cast<double>(censusDistance_) / censusAgents_ : 0.0;
 }
 
 void TWorld::Drift() {
@@ -423,6 +473,10 @@ int TWorld::CellDistance(int x1, int y1, int x2, int y2) {
   const double dx = x1 - x2;
   const double dy = y1 - y2;
   return RoundToInt(std::sqrt(dx * dx + dy * dy));
+}
+
+std::string ThresholdPercentText(int eighths, std::string_view decimalSeparator) {
+  return FloatToStr(12.5 * eighths, decimalSeparator);
 }
 
 int TWorld::RoundedRoot(int square) {

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <stdexcept>
 #include <string_view>
 #include <vector>
@@ -54,9 +55,10 @@ class TWorld {
   // integer and TPopulationError when the count exceeds the number of cells. Counts of 0 or
   // below mean an empty population.
   int ReadAgentCount() const;
-  // Appends `count` new agents (none if count <= 0) and places them.
+  // Appends `count` new agents (none if count <= 0) and places the whole population anew.
   void CreateAgents(int count);
   // Puts every agent on its own random free cell with a random kind, unsatisfied, and draws it.
+  // Cells the population held before are emptied (and drawn empty) first.
   void PlaceAgents();
 
   // --- Run control ---------------------------------------------------------------------------
@@ -64,8 +66,9 @@ class TWorld {
   void Step();
   // Starts a new run with the window's agent count and centre mode and switches the timer on.
   // The count is read and checked first: when it is refused, the error propagates and nothing
-  // has changed. Returns the new population size.
-  int NewRun();
+  // has changed. With a seed, the run is the one that seed gives (see TRandomSource); without,
+  // the random source gives the run its seed. Returns the new population size.
+  int NewRun(std::optional<std::uint64_t> seed = std::nullopt);
   // Pauses a running simulation or resumes a paused one.
   void PauseOrResume();
 
@@ -99,6 +102,17 @@ class TWorld {
   int UnsatisfiedCount() const { return unsatisfiedCount_; }
   int StepCount() const { return stepCount_; }
   TRandomSource& Random() { return random_; }
+  // The seed of the current run: the same seed, agent count, centre mode and threshold make the
+  // same run, step for step.
+  std::uint64_t RunSeed() const { return random_.RunSeed(); }
+
+  // --- Measures, as the last census found the world (0 before the first census of a run) -------
+  // Like share ("% similar"): of all occupied neighbour cells the agents see, the share of the
+  // agent's own kind, in percent; 0 when no agent has a neighbour.
+  double LikeShare() const;
+  // The mean CenterDistance of the agents' cells, in the units of the centre mode in force
+  // (whole cells with ten centres, pixels with the middle centre); 0 without agents.
+  double MeanCenterDistance() const;
 
  private:
   std::size_t CellIndex(int column, int row) const {
@@ -124,6 +138,9 @@ class TWorld {
   // The phases of a step, on a survey taken since the cells last changed from outside.
   void Relocate();
   void Census();
+  // The census read off the survey's row words; hands every occupied cell to takeMeasures.
+  template <typename TTakeMeasures>
+  void CensusOnSurvey(TTakeMeasures& takeMeasures);
   void Drift();
 
   // Records agent `index` in the cell at (column, row).
@@ -140,6 +157,8 @@ class TWorld {
   // Sets Satisfied of the agent recorded in an occupied cell from the cell's counts.
   void JudgeCell(TCell& cell);
   void TakeSurvey();
+  // Measures start again with a run.
+  void ForgetMeasures();
 
   TWorldWindow& window_;
   int gridColumns_;
@@ -153,6 +172,12 @@ class TWorld {
   int unsatisfiedCount_ = 0;
   int stepCount_ = 0;
 
+  // Sums of the last census over the occupied cells, for the measures.
+  int censusAgents_ = 0;
+  int censusSame_ = 0;
+  int censusOther_ = 0;
+  std::int64_t censusDistance_ = 0;
+
   // The grid in row words; none on grids too wide for them, which go cell by cell.
   std::optional<TGridSurvey> survey_;
   // Whether an agent is satisfied, by its cell's SameCount * 9 + OtherCount, at a threshold.
@@ -160,5 +185,8 @@ class TWorld {
   double judgedThreshold_ = 0;
   bool judged_ = false;
 };
+
+// The threshold in percent as the window writes it for a track-bar position of `eighths`.
+std::string ThresholdPercentText(int eighths, std::string_view decimalSeparator);
 
 }  // namespace segregation

@@ -1,6 +1,9 @@
 // Creating and placing the population.
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "number_text.h"
 #include "world_checks.h"
 #include "world_fixture.h"
@@ -44,6 +47,31 @@ INSTANTIATE_TEST_SUITE_P(Counts, PopulationSize,
                                            TCountCase{"1", 1}, TCountCase{"800", 800},
                                            TCountCase{"1599", 1599}, TCountCase{"1600", 1600},
                                            TCountCase{"$320", 800}, TCountCase{" +800", 800}));
+
+// Agents added to a living population: everyone is placed anew, and the cells the population
+// held before are emptied and drawn empty, so no mark outlives its agent. (Marks left behind
+// would also make a population that with them exceeds the cells search for a free cell forever.)
+TEST(Population, AddedAgentsLeaveNoStaleMarks) {
+  test::TWorldFixture f;
+  f.Window.AgentCount = "300";
+  f.Start();
+  for (int step = 0; step < 5; ++step) {
+    f.World.Step();
+  }
+  std::vector<std::pair<int, int>> held;
+  for (const TAgent& agent : f.World.Agents()) {
+    held.emplace_back(agent.Column, agent.Row);
+  }
+  f.Window.Surface.Drawings.clear();
+  f.World.CreateAgents(200);
+  ASSERT_EQ(f.World.Agents().size(), 500u);
+  EXPECT_TRUE(test::OccupancyIsSound(f.World));
+  const auto& drawings = f.Window.Surface.Drawings;
+  ASSERT_EQ(drawings.size(), held.size() + 500u);
+  for (std::size_t i = 0; i < held.size(); ++i) {
+    EXPECT_EQ(drawings[i].Shape, TRecordingCanvas::TShape::Rectangle);
+  }
+}
 
 TEST(Population, KindsAreFairDraws) {
   int kindOne = 0;

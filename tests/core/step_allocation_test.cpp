@@ -6,7 +6,7 @@
 #include <new>
 #include <string>
 
-#include "null_canvas.h"
+#include "headless_window.h"
 #include "world.h"
 
 namespace {
@@ -41,25 +41,6 @@ void operator delete(void* p, std::size_t) noexcept {
 namespace segregation {
 namespace {
 
-using test::TNullCanvas;
-
-class TQuietWindow final : public TWorldWindow {
- public:
-  std::string AgentCountText() const override { return AgentCount; }
-  bool TenCenters() const override { return TenCentersChecked; }
-  std::string ThresholdText() const override { return "37.5"; }
-  std::string DecimalSeparator() const override { return "."; }
-  TCanvas& Canvas() override { return Surface; }
-  bool TimerEnabled() const override { return true; }
-  void SetTimerEnabled(bool) override {}
-  void ShowStepCount(const std::string& text) override { StepLabel = text; }
-
-  std::string AgentCount;
-  bool TenCentersChecked = true;
-  std::string StepLabel = "lbl_Steps";
-  TNullCanvas Surface;
-};
-
 struct TLoad {
   const char* Agents;
   bool TenCenters;
@@ -68,7 +49,7 @@ struct TLoad {
 class StepAllocation : public ::testing::TestWithParam<TLoad> {};
 
 TEST_P(StepAllocation, StepsAllocateNothing) {
-  TQuietWindow window;
+  THeadlessWindow window;
   window.AgentCount = GetParam().Agents;
   window.TenCentersChecked = GetParam().TenCenters;
   TWorld world(window, 40, 40, TRandomSource::Seeded(3));
@@ -83,7 +64,7 @@ TEST_P(StepAllocation, StepsAllocateNothing) {
     counting = false;
     EXPECT_EQ(allocations.load(), 0) << "run " << run;
     EXPECT_EQ(window.StepLabel, "400");
-    EXPECT_GT(window.Surface.Shapes, 0);
+    EXPECT_GT(window.NullSurface.Shapes, 0);
     world.NewRun();  // a new run may allocate; its steps may not
   }
 }

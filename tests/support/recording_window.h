@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "canvas.h"
-#include "world_window.h"
+#include "headless_window.h"
 
 namespace segregation::test {
 
@@ -39,25 +39,12 @@ class TRecordingCanvas : public TCanvas {
 };
 
 // The window as the world sees it, with settings a test can set and a record of what the world
-// did to it.
-class TRecordingWindow : public TWorldWindow {
+// did to it, its drawings included.
+class TRecordingWindow : public THeadlessWindow {
  public:
-  std::string AgentCountText() const override { return AgentCount; }
-  bool TenCenters() const override { return TenCentersChecked; }
-  std::string ThresholdText() const override { return Threshold; }
-  std::string DecimalSeparator() const override { return Separator; }
   TCanvas& Canvas() override { return Surface; }
-  bool TimerEnabled() const override { return Timer; }
-  void SetTimerEnabled(bool enabled) override { Timer = enabled; }
-  void ShowStepCount(const std::string& text) override { StepLabel = text; }
 
-  std::string AgentCount = "800";
-  bool TenCentersChecked = true;
-  std::string Threshold = "37.5";
-  std::string Separator = ".";
   TRecordingCanvas Surface;
-  bool Timer = true;
-  std::string StepLabel = "lbl_Steps";
 };
 
 }  // namespace segregation::test

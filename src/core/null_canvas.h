@@ -4,7 +4,7 @@
 
 #include "canvas.h"
 
-namespace segregation::test {
+namespace segregation {
 
 // A drawing surface that keeps nothing and allocates nothing; it only counts the shapes it is
 // asked to draw, so every draw call of the world still happens.
@@ -19,4 +19,4 @@ class TNullCanvas final : public TCanvas {
   std::int64_t Shapes = 0;
 };
 
-}  // namespace segregation::test
+}  // namespace segregation

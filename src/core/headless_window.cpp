@@ -1,0 +1,11 @@
+#include "headless_window.h"
+
+#include "world.h"
+
+namespace segregation {
+
+void THeadlessWindow::SetThresholdEighths(int eighths) {
+  Threshold = ThresholdPercentText(eighths, Separator);
+}
+
+}  // namespace segregation
