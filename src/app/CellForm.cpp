@@ -25,7 +25,7 @@ QColor ToQColor(TColor color) {
   return {color.R, color.G, color.B};
 }
 
-// Wine's free Tahoma, with the metrics of the original; fontconfig does not know it.
+// Wine's free Tahoma, with Tahoma's own metrics; fontconfig does not know it.
 constexpr const char* TahomaFile = "/usr/share/wine/fonts/tahoma.ttf";
 
 // The first of Tahoma and two close sans fonts that is there, or none, leaving the choice to the
@@ -187,7 +187,8 @@ void TForm1::CreateControls() {
   setTabOrder(CB_mCent, TrB_thresh);
   B_setup->setFocus();
 
-  // Connected once the design-time values are in, so that setting them fires no handler.
+  // Connected once the controls hold their starting values, so that setting them fires no
+  // handler.
   connect(B_setup, &QPushButton::clicked, this, &TForm1::B_setupClick);
   connect(B_stop, &QPushButton::clicked, this, &TForm1::B_stopClick);
   connect(TrB_thresh, &QSlider::valueChanged, this, &TForm1::TrB_threshChange);
@@ -246,8 +247,6 @@ void TForm1::FormCreate() {
     RestartChart();
     const int count = world_->ReadAgentCount();
     world_->CreateAgents(count);
-    // Qt composes every repaint off screen and shows it in one piece: the panel is double
-    // buffered as it stands.
     TrB_threshChange();
     RChart1->SetScaleBounds(TScalePair::Primary, TAxis::Horizontal, 0, PlottedSteps);
     RChart1->SetScaleBounds(TScalePair::Primary, TAxis::Vertical, 0, count);
@@ -257,8 +256,7 @@ void TForm1::FormCreate() {
 }
 
 void TForm1::CreateImage() {
-  surface_ = std::make_unique<TImageCanvas>(ZeichenPanel->size());
-  DrawImage = new TImageView(*surface_, ZeichenPanel);
+  DrawImage = new TImageView(ZeichenPanel->size(), ZeichenPanel);
   // The panel's border leaves its client area to the view: the surface shows from its top-left
   // corner as far as the client area reaches.
   DrawImage->setGeometry(ZeichenPanel->contentsRect());
@@ -266,6 +264,9 @@ void TForm1::CreateImage() {
 }
 
 void TForm1::B_setupClick() {
+  if (Released()) {
+    return;
+  }
   Handle([this] {
     const int count = world_->NewRun();
     RChart1->SetScaleBounds(TScalePair::Primary, TAxis::Vertical, 0, count);
@@ -274,14 +275,17 @@ void TForm1::B_setupClick() {
 }
 
 void TForm1::B_stopClick() {
+  if (Released()) {
+    return;
+  }
   Handle([this] { world_->PauseOrResume(); });
 }
 
 void TForm1::Timer1Timer() {
+  if (Released()) {
+    return;
+  }
   Handle([this] {
-    if (!world_) {
-      return;
-    }
     world_->Step();
     PlotStep();
   });
@@ -299,12 +303,13 @@ void TForm1::TrB_threshChange() {
 void TForm1::FormDestroy() {
   Timer1->stop();
   timer1Waker_->Stop();
-  delete DrawImage;
+  delete DrawImage;  // with the drawing surface it holds
   DrawImage = nullptr;
-  surface_.reset();
   delete ZeichenPanel;
   ZeichenPanel = nullptr;
-  world_.reset();
+  if (world_) {
+    world_->Agents().clear();
+  }
 }
 
 // --- The chart -----------------------------------------------------------------------------------
@@ -351,7 +356,7 @@ std::string TForm1::DecimalSeparator() const {
 }
 
 TCanvas& TForm1::Canvas() {
-  return *surface_;
+  return DrawImage->Surface();
 }
 
 bool TForm1::TimerEnabled() const {

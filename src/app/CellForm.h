@@ -44,7 +44,7 @@ class TForm1 final : public QWidget, public TWorldWindow {
 
   // --- Controls -------------------------------------------------------------------------------
   QFrame* ZeichenPanel = nullptr;   // the world is drawn in here
-  TImageView* DrawImage = nullptr;  // shows the drawing surface inside ZeichenPanel
+  TImageView* DrawImage = nullptr;  // holds the drawing surface and shows it inside ZeichenPanel
   QPushButton* B_setup = nullptr;
   QPushButton* B_stop = nullptr;
   QCheckBox* CB_mCent = nullptr;
@@ -59,8 +59,7 @@ class TForm1 final : public QWidget, public TWorldWindow {
   QLineEdit* Edit_anzAg = nullptr;
   QLabel* Lbl_TextAnzahl = nullptr;
   TRChart* RChart1 = nullptr;
-  QTimer* Timer1 = nullptr;            // one step per tick
-  TTimerWaker* Timer1Waker = nullptr;  // keeps Timer1 on its millisecond
+  QTimer* Timer1 = nullptr;  // one step per tick
 
   // --- Handlers -------------------------------------------------------------------------------
   // Builds the world and the display: grid, drawing surface, cells and centres, population,
@@ -74,15 +73,18 @@ class TForm1 final : public QWidget, public TWorldWindow {
   void Timer1Timer();
   // Shows the track bar's threshold in eighths and in percent.
   void TrB_threshChange();
-  // Releases the drawing surface, the drawing panel and the population.
+  // Releases the drawing surface, the drawing panel and the population. The world keeps its
+  // cells; from here on the handlers do nothing.
   void FormDestroy();
 
   // The counts plotted for the previous step; 0 after every setup.
   double PrevSatisfied = 0;
   double PrevUnsatisfied = 0;
 
+  // The world, from the window's creation to its end.
   TWorld& World() { return *world_; }
-  TImageCanvas& Surface() { return *surface_; }
+  // The drawing surface, until FormDestroy.
+  TImageCanvas& Surface() { return DrawImage->Surface(); }
 
   // --- What the world sees of its window ------------------------------------------------------
   std::string AgentCountText() const override;
@@ -109,12 +111,13 @@ class TForm1 final : public QWidget, public TWorldWindow {
   template <typename Work>
   void Handle(Work&& work);
   void ShowError(const std::exception& error);
+  // FormDestroy has run: nothing is left to draw on.
+  bool Released() const { return DrawImage == nullptr; }
 
   TTimerWaker* timer1Waker_ = nullptr;  // keeps Timer1 on its millisecond
   // The user's decimal separator, as the threshold was last shown with it; the census reads it
   // every step.
   std::string decimalSeparator_;
-  std::unique_ptr<TImageCanvas> surface_;
   QElapsedTimer sinceComposed_;     // since the window was last composed
   QTimer* composeLater_ = nullptr;  // composes the window once the current frame is over
   // The step label has room for any count of this many digits.

@@ -185,7 +185,7 @@ void TImageCanvas::WriteEllipse(int left, int top, int right, int bottom) {
     return;
   }
   const bool oneColour = pen_ == brush_;
-  for (const TSpan& span : oneColour ? pattern->Whole : pattern->Parts) {
+  for (const TSpan& span : oneColour ? pattern->Whole : pattern->ByColour) {
     std::fill_n(Row(top + span.Dy) + left + span.Dx, span.Length,
                 oneColour || span.Outline ? pen_ : brush_);
   }
@@ -231,7 +231,7 @@ const TImageCanvas::TEllipsePattern* TImageCanvas::EllipsePattern(int width, int
         pattern.Reach = Margin;
       }
       const TSpan pixelSpan{x - Margin, y - Margin, 1, pixel == Outline};
-      for (std::vector<TSpan>* spans : {&pattern.Parts, &pattern.Whole}) {
+      for (std::vector<TSpan>* spans : {&pattern.ByColour, &pattern.Whole}) {
         const bool joins = !spans->empty() && spans->back().Dy == pixelSpan.Dy &&
                            spans->back().Dx + spans->back().Length == pixelSpan.Dx &&
                            (spans == &pattern.Whole || spans->back().Outline == pixelSpan.Outline);
@@ -247,8 +247,8 @@ const TImageCanvas::TEllipsePattern* TImageCanvas::EllipsePattern(int width, int
   return &ellipses_.back();
 }
 
-TImageView::TImageView(TImageCanvas& canvas, QWidget* parent)
-    : QWidget(parent), canvas_(canvas), pacer_(*this) {
+TImageView::TImageView(QSize surfaceSize, QWidget* parent)
+    : QWidget(parent), canvas_(surfaceSize), pacer_(*this) {
   // Every paint covers its whole rectangle with the picture: nothing to erase first.
   setAttribute(Qt::WA_OpaquePaintEvent);
   canvas_.SetChangeListener([this](const QRect& rect) { pacer_.MarkDirty(rect); });

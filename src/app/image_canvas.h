@@ -57,9 +57,9 @@ class TImageCanvas final : public TCanvas {
   struct TEllipsePattern {
     int Width = 0;
     int Height = 0;
-    std::vector<TSpan> Parts;  // outline and inside apart, row by row
-    std::vector<TSpan> Whole;  // every pixel, whatever its colour, row by row
-    int Reach = 0;             // how far the pixels reach outside the box
+    std::vector<TSpan> ByColour;  // outline and inside apart, row by row
+    std::vector<TSpan> Whole;     // every pixel, whatever its colour, row by row
+    int Reach = 0;                // how far the pixels reach outside the box
   };
 
   bool Direct() const { return drawing_ == TShapeDrawing::Direct && penWidth_ <= 1; }
@@ -107,20 +107,22 @@ class TImageCanvas final : public TCanvas {
   std::function<void(const QRect&)> changed_;
 };
 
-// Shows the drawing surface from its top-left corner and follows every drawing on it, repainting
-// at most once per screen frame.
+// Holds the drawing surface and shows it from its top-left corner, following every drawing on it
+// and repainting at most once per screen frame. The surface lives and dies with the view.
 class TImageView final : public QWidget {
  public:
-  TImageView(TImageCanvas& canvas, QWidget* parent);
+  TImageView(QSize surfaceSize, QWidget* parent);
   ~TImageView() override;
   TImageView(const TImageView&) = delete;
   TImageView& operator=(const TImageView&) = delete;
+
+  TImageCanvas& Surface() { return canvas_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  TImageCanvas& canvas_;
+  TImageCanvas canvas_;
   TRepaintPacer pacer_;
 };
 

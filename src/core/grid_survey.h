@@ -78,7 +78,7 @@ class TGridSurvey {
   // The free cells within a jump of (column, row).
   void FindFree(int column, int row, TTargets& targets) {
     if (Has(nothingFreeWithinReach_, column, row)) {
-      assert((ScanFree(column, row, targets), !targets.Any));
+      assert(NothingFree(column, row));
       targets.Any = false;
     } else {
       ScanFree(column, row, targets);
@@ -95,7 +95,7 @@ class TGridSurvey {
       return false;
     }
     if (Has(nothingNearerWithinReach_, column, row)) {
-      assert((ScanFreeNearer(column, row, targets), !targets.Any));
+      assert(NothingFreeNearer(column, row));
       targets.Any = false;
     } else {
       ScanFreeNearer(column, row, targets);
@@ -143,6 +143,17 @@ class TGridSurvey {
   // `targets` read off the row words alone.
   void ScanFree(int column, int row, TTargets& targets) const;
   void ScanFreeNearer(int column, int row, TTargets& targets) const;
+  // What a remembered nothing claims, checked by scanning afresh.
+  bool NothingFree(int column, int row) const {
+    TTargets scanned;
+    ScanFree(column, row, scanned);
+    return !scanned.Any;
+  }
+  bool NothingFreeNearer(int column, int row) const {
+    TTargets scanned;
+    ScanFreeNearer(column, row, scanned);
+    return !scanned.Any;
+  }
   // The cell at (column, row) has become free: from the cells within reach of it, a search may
   // now find a target.
   void ForgetNothingWithinReach(int column, int row);

@@ -5,6 +5,7 @@
 #include <cassert>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "number_text.h"
 
@@ -98,7 +99,6 @@ void TWorld::LayOutTenCenters() {
     for (int column = 0; column < gridColumns_; ++column) {
       TCell& cell = Cell(column, row);
       ClearForSetup(cell);
-      cell.CenterDistance = NoCenterYet;
       // The distance to the nearest centre. Rounding a square root keeps the order of the
       // squares, so the nearest centre's rounded distance comes from the smallest square: one
       // root per cell rather than one per centre.
@@ -108,7 +108,7 @@ void TWorld::LayOutTenCenters() {
         const int dy = row - centerRow[k];
         nearestSquare = std::min(nearestSquare, dx * dx + dy * dy);
       }
-      cell.CenterDistance = std::min(cell.CenterDistance, RoundedRoot(nearestSquare));
+      cell.CenterDistance = RoundedRoot(nearestSquare);
       cell.Draw(canvas);
     }
   }
@@ -281,7 +281,7 @@ bool TWorld::Jump(TAgent& agent, int tries, const TGridSurvey::TTargets* targets
       }
     } else {
       const bool taken = targets->Holds(agent.StepY, column);
-      assert(taken == accepts(Cell(column, row)));
+      assert(taken == accepts(std::as_const(*this).Cell(column, row)));
       if (taken) {
         return true;
       }

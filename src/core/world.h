@@ -31,7 +31,6 @@ class TWorld {
   static constexpr int CellHalfEdge = 5;     // a cell's Size
   static constexpr int AgentRadius = 3;      // an agent's Size
   static constexpr int CenterCount = 10;     // centres in ten-centre mode
-  static constexpr int NoCenterYet = 10000;  // larger than any distance on the grid
   static constexpr int MaxStep = 10;         // largest offset of a jump, per axis
   static constexpr int JumpTries = 100;      // tries of an unsatisfied agent to find a free cell
   static constexpr int DriftTries = 10;      // tries of a satisfied agent to get nearer a centre

@@ -207,8 +207,7 @@ TEST_F(ChartTest, EveryChangeReachesTheScreen) {
   EXPECT_EQ(watch.ElementsAtLastPaint, 0u);
 }
 
-// --- How the elements reach the screen
-// -------------------------------------------------------------
+// --- How the elements reach the screen -----------------------------------------------------------
 
 // The chart's elements as drawing them one by one through QPainter puts them on `background`, a
 // picture of the chart without elements: each segment a one-pixel line between its points mapped

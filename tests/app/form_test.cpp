@@ -55,7 +55,7 @@ TChartElement Segment(double x1, double y1, double x2, double y2, QColor color) 
 
 // --- The window at start ------------------------------------------------------------------------
 
-TEST_F(FormTest, StartsWithTheDesignTimeTextsAndARunningWorld) {
+TEST_F(FormTest, StartsWithItsDefaultTextsAndARunningWorld) {
   EXPECT_EQ(form->windowTitle(), "Segregation by Move ");
   EXPECT_EQ(form->size(), QSize(800, 482));
   EXPECT_EQ(form->minimumSize(), form->maximumSize());
@@ -117,7 +117,7 @@ TEST_F(FormTest, ControlsSitWhereTheFormPutsThem) {
   // ones grow to the right, the right-aligned step count to the left.
   struct TLabelPlace {
     QLabel* Label;
-    QRect Design;
+    QRect Placed;
   };
   const std::vector<TLabelPlace> labels{
       {form->lbl_timesteps, {648, 48, 47, 12}},   {form->Label1, {434, 61, 49, 12}},
@@ -126,9 +126,9 @@ TEST_F(FormTest, ControlsSitWhereTheFormPutsThem) {
   };
   for (const TLabelPlace& label : labels) {
     const QRect actual = label.Label->geometry();
-    EXPECT_EQ(actual.topLeft(), label.Design.topLeft()) << label.Label->text().toStdString();
-    EXPECT_EQ(actual.height(), label.Design.height());
-    EXPECT_GE(actual.width(), label.Design.width());
+    EXPECT_EQ(actual.topLeft(), label.Placed.topLeft()) << label.Label->text().toStdString();
+    EXPECT_EQ(actual.height(), label.Placed.height());
+    EXPECT_GE(actual.width(), label.Placed.width());
   }
   const QRect steps = form->lbl_Steps->geometry();
   EXPECT_EQ(steps.right(), 606 + 39 - 1);
@@ -195,8 +195,7 @@ TEST_F(FormTest, EveryCaptionFitsItsControl) {
   EXPECT_LE(editMetrics.height() + 2 * editFrame, form->Edit_anzAg->height());
 }
 
-// --- The threshold
-// --------------------------------------------------------------------------------
+// --- The threshold -------------------------------------------------------------------------------
 
 struct TThresholdCase {
   const char* Name;
@@ -295,8 +294,7 @@ INSTANTIATE_TEST_SUITE_P(
                        "62,5"}),
     [](const auto& tested) { return std::string(tested.param.Name); });
 
-// --- Refused agent counts
-// -------------------------------------------------------------------------
+// --- Refused agent counts ------------------------------------------------------------------------
 
 struct TRefusedCase {
   const char* Name;
@@ -362,8 +360,7 @@ TEST_F(RunningFormTest, StepsGoOnWhileTheErrorBoxIsOpen) {
   EXPECT_TRUE(OccupancyIsSound(World()));
 }
 
-// --- Run control
-// ----------------------------------------------------------------------------------
+// --- Run control ---------------------------------------------------------------------------------
 
 TEST_F(FormTest, AnEmptyPopulationStopsAtTheFirstStep) {
   TypeAgentCount("0");
@@ -424,8 +421,7 @@ TEST_F(RunningFormTest, StartStopTwiceLeavesARunningRunRunning) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return World().StepCount() > 0; }, 20000));
 }
 
-// --- The chart
-// ------------------------------------------------------------------------------------
+// --- The chart -----------------------------------------------------------------------------------
 
 TEST_F(FormTest, FirstStepPlotsEveryAgentUnsatisfied) {
   Steps(1);
@@ -501,8 +497,7 @@ TEST_F(FormTest, ChartShowsBothSeriesInItsFramedPlotArea) {
   EXPECT_FALSE(test::DarkPixels(image, QRect(QPoint(200, 0), QPoint(349, 19))).isEmpty());
 }
 
-// --- The drawing
-// ----------------------------------------------------------------------------------
+// --- The drawing ---------------------------------------------------------------------------------
 
 struct TDrawingCase {
   const char* Name;
@@ -583,8 +578,7 @@ TEST_F(FormTest, PanelShowsExactlyTheTopLeftFourHundredPixelsOfTheSurface) {
   }
 }
 
-// --- Closing
-// --------------------------------------------------------------------------------------
+// --- Closing -------------------------------------------------------------------------------------
 
 TEST_F(RunningFormTest, ClosingARunningWindowReleasesItsParts) {
   ShowForm();
@@ -596,6 +590,15 @@ TEST_F(RunningFormTest, ClosingARunningWindowReleasesItsParts) {
   EXPECT_TRUE(panel.isNull());
   EXPECT_TRUE(view.isNull());
   EXPECT_FALSE(form->Timer1->isActive());
+  // The world stays with the window, its population released; the handlers do nothing now.
+  const int steps = World().StepCount();
+  EXPECT_TRUE(World().Agents().empty());
+  form->Timer1Timer();
+  form->B_setupClick();
+  form->B_stopClick();
+  EXPECT_EQ(World().StepCount(), steps);
+  EXPECT_FALSE(form->Timer1->isActive());
+  form->FormDestroy();  // a second time changes nothing
   form.reset();
   QTest::qWait(50);  // nothing left to tick or repaint
 }

@@ -1,6 +1,8 @@
 // Counting neighbours and deciding who is satisfied.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "world_fixture.h"
 
 namespace segregation {
@@ -52,6 +54,24 @@ INSTANTIATE_TEST_SUITE_P(
                       TCensusCase{2, 1, "62,5", ",", true},
                       TCensusCase{8, 0, "100", ".", false},  // nobody is ever satisfied at 100
                       TCensusCase{7, 1, "87.5", ".", false}, TCensusCase{4, 4, "12.5", ".", true}));
+
+// The threshold is read at every census: a change counts at the very next one, in the same world.
+TEST(Census, AThresholdChangeCountsAtTheNextCensus) {
+  test::TWorldFixture f;
+  f.StartEmpty();
+  const int home = f.PutAgent(10, 10, 0);
+  for (int k = 0; k < 7; ++k) {
+    f.PutAgent(kAround[k][0], kAround[k][1], k < 3 ? 0 : 1);  // 3 like, 4 unlike: 42.9 %
+  }
+  const auto satisfied = [&] { return f.World.Agents()[static_cast<std::size_t>(home)].Satisfied; };
+  for (const auto& [threshold, expected] :
+       {std::pair{"37.5", true}, std::pair{"50", false}, std::pair{"37.5", true},
+        std::pair{"25", true}, std::pair{"42.86", false}, std::pair{"42.85", true}}) {
+    f.Window.Threshold = threshold;
+    f.World.UpdateSatisfaction();
+    EXPECT_EQ(satisfied(), expected) << "at " << threshold;
+  }
+}
 
 TEST(Census, NeighboursWrapAroundTheEdges) {
   test::TWorldFixture f;

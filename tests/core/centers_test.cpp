@@ -1,6 +1,8 @@
 // Laying out the centres and the distance field.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <vector>
 
 #include "world_fixture.h"
@@ -38,7 +40,7 @@ TEST_P(TenCenters, DistanceIsToTheNearestCentreInThePlane) {
   ASSERT_LE(centers.size(), 10u);
   for (int row = 0; row < 40; ++row) {
     for (int column = 0; column < 40; ++column) {
-      int nearest = TWorld::NoCenterYet;
+      int nearest = std::numeric_limits<int>::max();
       for (const auto& c : centers) {
         nearest = std::min(nearest, TWorld::CellDistance(column, row, c.Column, c.Row));
       }

@@ -61,7 +61,7 @@ TEST(Drift, NearnessIsMeasuredInPixelsAroundTheMiddleCentre) {
     const bool stayed = a.Column == 25 && a.Row == 22;
     EXPECT_TRUE(stayed || f.World.Cell(a.Column, a.Row).CenterDistance < 54);
     EXPECT_TRUE(test::OccupancyIsSound(f.World));
-    if (TWorld::CellDistance(a.Column, a.Row, 20, 20) == 5) {
+    if (!stayed && TWorld::CellDistance(a.Column, a.Row, 20, 20) == 5) {
       ++pixelOnlyMoves;
     }
   }

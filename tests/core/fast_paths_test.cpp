@@ -61,6 +61,84 @@ TEST_P(FastPaths, CensusAgreesWithCountingNeighboursOneByOne) {
   EXPECT_EQ(occupied, 60 * c.Agents);
 }
 
+// The census inside a step sees the moves of that step's relocation: right after Step(), with
+// nothing called in between, every occupied cell holds the counts of its neighbours as they stand.
+// At threshold 100 nobody is satisfied, so no drift moves anyone after the census.
+TEST_P(FastPaths, TheStepsCensusSeesTheStepsMoves) {
+  const TGridCase& c = GetParam();
+  test::TRecordingWindow window;
+  window.AgentCount = std::to_string(c.Agents);
+  window.TenCentersChecked = c.TenCenters;
+  window.Threshold = "100";
+  TWorld world(window, c.Columns, c.Rows, TRandomSource::Seeded(9));
+  world.CreateCells();
+  world.CreateAgents(world.ReadAgentCount());
+  for (int step = 0; step < 30; ++step) {
+    world.Step();
+    window.Surface.Drawings.clear();
+    for (int row = 0; row < c.Rows; ++row) {
+      for (int column = 0; column < c.Columns; ++column) {
+        const TCell& cell = world.Cell(column, row);
+        if (!cell.Occupied) {
+          continue;
+        }
+        int same = 0;
+        int other = 0;
+        for (int dy = -1; dy <= 1; ++dy) {
+          for (int dx = -1; dx <= 1; ++dx) {
+            const TCell& neighbour =
+                world.Cell((column + dx + c.Columns) % c.Columns, (row + dy + c.Rows) % c.Rows);
+            if ((dx != 0 || dy != 0) && neighbour.Occupied) {
+              (neighbour.State == cell.State ? same : other) += 1;
+            }
+          }
+        }
+        ASSERT_EQ(cell.SameCount, same) << "(" << column << ", " << row << ") after step " << step;
+        ASSERT_EQ(cell.OtherCount, other)
+            << "(" << column << ", " << row << ") after step " << step;
+      }
+    }
+  }
+}
+
+// Every drift, through bit rows or cell by cell, lands within reach on a cell strictly nearer a
+// centre than the one the agent left, and only satisfied agents drift.
+TEST_P(FastPaths, EveryDriftLandsStrictlyNearer) {
+  const TGridCase& c = GetParam();
+  test::TRecordingWindow window;
+  window.AgentCount = std::to_string(c.Agents);
+  window.TenCentersChecked = c.TenCenters;
+  window.Threshold = c.Threshold;
+  TWorld world(window, c.Columns, c.Rows, TRandomSource::Seeded(11));
+  world.CreateCells();
+  world.CreateAgents(world.ReadAgentCount());
+  int drifts = 0;
+  for (int step = 0; step < 60; ++step) {
+    world.RelocateUnsatisfied();
+    world.UpdateSatisfaction();
+    const std::vector<TAgent> before = world.Agents();
+    world.DriftTowardCenters();
+    window.Surface.Drawings.clear();
+    for (std::size_t i = 0; i < before.size(); ++i) {
+      const TAgent& was = before[i];
+      const TAgent& is = world.Agents()[i];
+      if (is.Column == was.Column && is.Row == was.Row) {
+        continue;
+      }
+      ++drifts;
+      ASSERT_TRUE(was.Satisfied) << "agent " << i;
+      ASSERT_LT(world.Cell(is.Column, is.Row).CenterDistance,
+                world.Cell(was.Column, was.Row).CenterDistance)
+          << "agent " << i << " from (" << was.Column << ", " << was.Row << ") to (" << is.Column
+          << ", " << is.Row << ")";
+      ASSERT_EQ((was.Column + is.StepX + c.Columns) % c.Columns, is.Column);
+      ASSERT_EQ((was.Row + is.StepY + c.Rows) % c.Rows, is.Row);
+    }
+  }
+  // A full grid has no free cell to drift to; every other run sees drifts.
+  EXPECT_EQ(drifts > 0, c.Agents < c.Columns * c.Rows);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Grids, FastPaths,
     ::testing::Values(TGridCase{40, 40, 800, true, "37.5"}, TGridCase{40, 40, 1600, true, "37.5"},

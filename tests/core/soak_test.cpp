@@ -2,6 +2,8 @@
 // refused counts between steps, with the world's bookkeeping checked after every step.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <random>
 #include <string>
 #include <vector>
@@ -29,7 +31,7 @@ namespace {
   }
   for (int row = 0; row < world.GridRows(); ++row) {
     for (int column = 0; column < world.GridColumns(); ++column) {
-      int expected = TWorld::NoCenterYet;
+      int expected = std::numeric_limits<int>::max();
       for (const auto& [cc, cr] : centers) {
         expected = std::min(
             expected, tenCenters ? TWorld::CellDistance(column, row, cc, cr)

@@ -55,7 +55,9 @@ TEST_P(StepAllocation, StepsAllocateNothing) {
   TWorld world(window, 40, 40, TRandomSource::Seeded(3));
   world.CreateCells();
   world.CreateAgents(world.ReadAgentCount());
+  const std::int64_t population = static_cast<std::int64_t>(world.Agents().size());
   for (int run = 0; run < 2; ++run) {
+    window.NullSurface.Shapes = 0;
     allocations = 0;
     counting = true;
     for (int step = 0; step < 400; ++step) {
@@ -64,7 +66,10 @@ TEST_P(StepAllocation, StepsAllocateNothing) {
     counting = false;
     EXPECT_EQ(allocations.load(), 0) << "run " << run;
     EXPECT_EQ(window.StepLabel, "400");
-    EXPECT_GT(window.NullSurface.Shapes, 0);
+    // The steps did draw: every agent once in each relocation, at most a cell and a disc more for
+    // each of its two moves.
+    EXPECT_GE(window.NullSurface.Shapes, 400 * population);
+    EXPECT_LE(window.NullSurface.Shapes, 4 * 400 * population);
     world.NewRun();  // a new run may allocate; its steps may not
   }
 }

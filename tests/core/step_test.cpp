@@ -23,6 +23,37 @@ TEST(Step, CountsAndShowsEachStep) {
   EXPECT_EQ(f.World.SatisfiedCount() + f.World.UnsatisfiedCount(), 800);
 }
 
+// Relocation, then the census, then drift. Two like agents side by side, satisfied, far from the
+// middle centre, and an unsatisfied agent of the other kind beside them that jumps away: the
+// census after the jump finds the pair satisfied at threshold 50 (before it, with the other
+// neighbour, only half of their neighbours are like), and the drift after the census moves both.
+// Had they drifted before the census, they would be apart and unsatisfied.
+TEST(Step, RelocationThenCensusThenDrift) {
+  test::TWorldFixture f;
+  f.Window.TenCentersChecked = false;
+  f.Window.Threshold = "50";
+  f.StartEmpty();
+  const int left = f.PutAgent(30, 30, 0, true);
+  const int right = f.PutAgent(31, 30, 0, true);
+  const int other = f.PutAgent(30, 31, 1, false);
+  f.World.Step();
+  const auto agent = [&](int index) { return f.World.Agents()[static_cast<std::size_t>(index)]; };
+  ASSERT_TRUE(agent(other).Column < 29 || agent(other).Column > 32 || agent(other).Row < 29 ||
+              agent(other).Row > 31)
+      << "the other agent jumped to a cell beside the pair";
+  for (const int index : {left, right}) {
+    const TAgent a = agent(index);
+    const int startColumn = index == left ? 30 : 31;
+    EXPECT_TRUE(a.Column != startColumn || a.Row != 30) << "agent " << index << " did not drift";
+    EXPECT_LT(f.World.Cell(a.Column, a.Row).CenterDistance,
+              f.World.Cell(startColumn, 30).CenterDistance);
+    EXPECT_TRUE(a.Satisfied) << "agent " << index;
+  }
+  EXPECT_EQ(f.World.SatisfiedCount(), 2);
+  EXPECT_EQ(f.World.UnsatisfiedCount(), 1);
+  EXPECT_TRUE(test::OccupancyIsSound(f.World));
+}
+
 TEST(Step, EmptyPopulationStopsAtTheFirstStep) {
   test::TWorldFixture f;
   f.StartEmpty();

@@ -20,6 +20,18 @@ inline TAgent AgentAt(int column, int row, int kind, bool satisfied = false) {
   return agent;
 }
 
+// Appends an agent of the given kind at (column, row) to the world's population and records it
+// in its cell, as a write from outside the world's phases. Returns its index.
+inline int PutAgent(TWorld& world, int column, int row, int kind, bool satisfied = false) {
+  world.Agents().push_back(AgentAt(column, row, kind, satisfied));
+  const int index = static_cast<int>(world.Agents().size()) - 1;
+  TCell& cell = world.Cell(column, row);
+  cell.Occupied = true;
+  cell.State = kind;
+  cell.AgentIndex = index;
+  return index;
+}
+
 // A seeded 40 x 40 world on a recording window.
 struct TWorldFixture {
   explicit TWorldFixture(std::uint64_t seed = 1)
@@ -39,13 +51,7 @@ struct TWorldFixture {
 
   // Appends an agent of the given kind at (column, row) and records it in its cell.
   int PutAgent(int column, int row, int kind, bool satisfied = false) {
-    World.Agents().push_back(AgentAt(column, row, kind, satisfied));
-    const int index = static_cast<int>(World.Agents().size()) - 1;
-    TCell& cell = World.Cell(column, row);
-    cell.Occupied = true;
-    cell.State = kind;
-    cell.AgentIndex = index;
-    return index;
+    return test::PutAgent(World, column, row, kind, satisfied);
   }
 
   TRecordingWindow Window;
