@@ -8,6 +8,9 @@ packages=(
   libgtest-dev libgmock-dev          # unit and window tests
   libbenchmark-dev                   # benchmarks
   fonts-wine fonts-dejavu-core       # Tahoma metrics, and a sans fallback
+  librsvg2-bin scdoc                 # the icon's pictures and the manual pages, made when building
+  dpkg-dev file                      # Debian packages: dpkg-shlibdeps, dpkg-buildflags
+  lintian desktop-file-utils appstream groff-base man-db  # checks of the packages and their files
 )
 if [[ "${1:-}" == "--with-fuzzer" ]]; then
   packages+=(clang-14 libclang-rt-14-dev)
