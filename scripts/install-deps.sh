@@ -7,6 +7,9 @@ packages=(
   qt6-base-dev                       # Qt 6 Widgets, Gui, Core and Test
   libgtest-dev libgmock-dev          # unit and window tests
   libbenchmark-dev                   # benchmarks
+  libcli11-dev                       # the experiments runner's options
+  gnuplot-nox                        # the experiments runner's figures
+  parallel                           # the test that runs shards side by side
   fonts-wine fonts-dejavu-core       # Tahoma metrics, and a sans fallback
 )
 if [[ "${1:-}" == "--with-fuzzer" ]]; then
