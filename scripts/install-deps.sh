@@ -15,6 +15,9 @@ packages=(
 if [[ "${1:-}" == "--with-fuzzer" ]]; then
   packages+=(clang-14 libclang-rt-14-dev)
 fi
+if [[ "${1:-}" == "--with-cluster" ]]; then
+  packages+=(slurm-wlm munge)        # scripts/cluster-demo.sh: a one-node Slurm cluster
+fi
 if [[ "${1:-}" == "--with-xvfb" ]]; then
   packages+=(xvfb xauth x11-apps imagemagick)
 fi
