@@ -15,7 +15,8 @@ void BM_DefaultRun(benchmark::State& state) {
   std::uint64_t seed = 1;
   std::int64_t steps = 0;
   for (auto _ : state) {
-    const TRunRecord run = MakeRun({800, true, 3, 3000}, RunSeedOf(1, {}, static_cast<int>(seed++)));
+    const TRunRecord run =
+        MakeRun({800, true, 3, 3000}, RunSeedOf(1, {}, static_cast<int>(seed++)));
     steps += run.Steps;
     benchmark::DoNotOptimize(run);
   }
