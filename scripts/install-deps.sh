@@ -7,6 +7,9 @@ packages=(
   qt6-base-dev                       # Qt 6 Widgets, Gui, Core and Test
   libgtest-dev libgmock-dev          # unit and window tests
   libbenchmark-dev                   # benchmarks
+  libcli11-dev                       # the experiments runner's options
+  gnuplot-nox                        # the experiments runner's figures
+  parallel                           # the test that runs shards side by side
   fonts-wine fonts-dejavu-core       # Tahoma metrics, and a sans fallback
   librsvg2-bin scdoc                 # the icon's pictures and the manual pages, made when building
   dpkg-dev file                      # Debian packages: dpkg-shlibdeps, dpkg-buildflags
@@ -14,6 +17,9 @@ packages=(
 )
 if [[ "${1:-}" == "--with-fuzzer" ]]; then
   packages+=(clang-14 libclang-rt-14-dev)
+fi
+if [[ "${1:-}" == "--with-cluster" ]]; then
+  packages+=(slurm-wlm munge)        # scripts/cluster-demo.sh: a one-node Slurm cluster
 fi
 if [[ "${1:-}" == "--with-xvfb" ]]; then
   packages+=(xvfb xauth x11-apps imagemagick)

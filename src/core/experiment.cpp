@@ -57,7 +57,7 @@ std::uint64_t RunSeedOf(std::uint64_t sweepSeed, const TRunSettings& settings, i
         std::int64_t{settings.ThresholdEighths}, std::int64_t{runIndex}}) {
     h = Mix(h ^ static_cast<std::uint64_t>(part));
   }
-  return h;
+  return h >> 11;
 }
 
 }  // namespace segregation

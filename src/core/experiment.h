@@ -65,7 +65,8 @@ TRunRecord MakeRun(const TRunSettings& settings, std::uint64_t seed,
                    const std::function<void(const TStepRecord&)>& onStep = {});
 
 // The seed of run `runIndex` of a setting in a sweep with seed `sweepSeed`: it depends on those
-// alone, so a sweep gives the same runs however it is split up or ordered.
+// alone, so a sweep gives the same runs however it is split up or ordered. Run seeds have 53 bits,
+// so that a spreadsheet or a JSON reader that takes numbers as doubles keeps them exact.
 std::uint64_t RunSeedOf(std::uint64_t sweepSeed, const TRunSettings& settings, int runIndex);
 
 }  // namespace segregation

@@ -89,6 +89,7 @@ TEST(RunSeedOf, DiffersForEveryPartAndRepeats) {
             const TRunSettings s{agents, ten, eighths, 3000};
             const std::uint64_t seed = RunSeedOf(sweep, s, run);
             EXPECT_EQ(seed, RunSeedOf(sweep, s, run));
+            EXPECT_LT(seed, std::uint64_t{1} << 53) << "a double holds every run seed exactly";
             seeds.insert(seed);
           }
         }

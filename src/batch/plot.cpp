@@ -1,0 +1,164 @@
+#include "plot.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <tuple>
+
+#include "number_text.h"
+
+extern char** environ;
+
+namespace segregation {
+namespace {
+
+// A text in gnuplot's single quotes, where a quote is written twice.
+std::string Quote(const std::string& text) {
+  std::string quoted = "'";
+  for (const char c : text) {
+    quoted += c;
+    if (c == '\'') {
+      quoted += '\'';
+    }
+  }
+  return quoted + "'";
+}
+
+std::string Number(double value) {
+  return FloatToStr(value, ".");
+}
+
+std::string FindOnPath(const std::string& program) {
+  const char* path = std::getenv("PATH");
+  std::string folders = path != nullptr ? path : "/usr/bin:/bin";
+  std::size_t start = 0;
+  while (start <= folders.size()) {
+    const std::size_t colon = std::min(folders.find(':', start), folders.size());
+    std::string folder = folders.substr(start, colon - start);
+    start = colon + 1;
+    const std::string candidate = (folder.empty() ? "." : folder) + "/" + program;
+    if (access(candidate.c_str(), X_OK) == 0) {
+      return candidate;
+    }
+  }
+  return "";
+}
+
+}  // namespace
+
+bool IsSvgName(const std::string& path) {
+  if (path.size() < 4) {
+    return false;
+  }
+  std::string end = path.substr(path.size() - 4);
+  for (char& c : end) {
+    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+  return end == ".svg";
+}
+
+std::string PlotScript(const TSweepSpec& sweep, const std::vector<TSettingSummary>& summaries,
+                       const std::string& title, const std::string& output, bool svg) {
+  const bool byThreshold = sweep.ThresholdEighths.size() > 1 || sweep.Agents.size() == 1;
+  // One line per centre mode and value of the other setting when that varies too.
+  const bool otherVaries = byThreshold ? sweep.Agents.size() > 1 : false;
+  std::map<std::tuple<int, int>, std::string> lines;  // (centres, other value) -> data rows
+  double least = 1e9;
+  double most = -1e9;
+  for (const TSettingSummary& s : summaries) {
+    if (s.Runs == 0) {
+      continue;
+    }
+    const int other = otherVaries ? s.Settings.Agents : 0;
+    const double x = byThreshold ? s.Settings.ThresholdEighths : s.Settings.Agents;
+    least = std::min(least, x);
+    most = std::max(most, x);
+    const auto quartiles = s.StepQuartiles();
+    std::string row = Number(x) + " " + Number(100 * s.StoppedShare());
+    for (int q = 0; q < 3; ++q) {
+      row += " " + (quartiles ? Number((*quartiles)[static_cast<std::size_t>(q)]) : "NaN");
+    }
+    row += " " + Number(s.MeanLikeShare()) + "\n";
+    lines[{s.Settings.TenCenters ? 0 : 1, other}] += row;
+  }
+
+  std::string script;
+  script += svg ? "set terminal svg size 900,1050 dynamic font 'sans,11'\n"
+                : "set terminal pngcairo size 900,1050 font 'sans,10'\n";
+  script += "set output " + Quote(output) + "\n";
+  script += "set termoption noenhanced\nset datafile missing 'NaN'\n";
+  // A margin around the settings, so that a single one still makes an x range.
+  const double margin = most > least ? (most - least) / 20 : (byThreshold ? 1 : 50);
+  if (most >= least) {
+    script += "set xrange [" + Number(least - margin) + ":" + Number(most + margin) + "]\n";
+  }
+  std::vector<std::pair<std::string, std::string>> blocks;  // name, title
+  int index = 0;
+  for (const auto& [key, rows] : lines) {
+    const auto [centres, other] = key;
+    const std::string name = "$line" + std::to_string(index++);
+    script += name + " << EOD\n" + rows + "EOD\n";
+    std::string label = centres == 0 ? "ten centres" : "middle centre";
+    if (otherVaries) {
+      label += ", " + std::to_string(other) + " agents";
+    }
+    blocks.emplace_back(name, label);
+  }
+  const char* colours[] = {"#d62728", "#1f77b4", "#2ca02c", "#9467bd", "#ff7f0e", "#8c564b"};
+  auto plot = [&](const std::string& columns, const std::string& style) {
+    std::string command = "plot ";
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+      command += (i > 0 ? ", " : "") + blocks[i].first + " using " + columns + " with " + style +
+                 " lw 2 pt 7 ps 0.8 lc rgb '" + colours[i % 6] + "' title " +
+                 Quote(blocks[i].second);
+    }
+    return command + "\n";
+  };
+  script += "set multiplot layout 3,1 title " + Quote(title) + "\n";
+  script += "set key outside right top\nset grid\nset lmargin 12\nset rmargin 28\n";
+  script +=
+      byThreshold ? "set xlabel 'threshold (eighths)'\nset xtics 1\n" : "set xlabel 'agents'\n";
+  script += "set ylabel 'runs stopped (%)'\nset yrange [0:105]\n";
+  script += plot("1:2", "linespoints");
+  script += "set ylabel 'steps to stop (median, quartiles)'\nset yrange [0:*]\n";
+  script += plot("1:4:3:5", "yerrorlines");
+  script += "set ylabel 'like share at the end (%)'\nset yrange [0:100]\n";
+  script += plot("1:6", "linespoints");
+  script += "unset multiplot\nset output\n";
+  return script;
+}
+
+TPlotResult RunGnuplot(const std::string& script) {
+  const std::string gnuplot = FindOnPath("gnuplot");
+  if (gnuplot.empty()) {
+    return TPlotResult::NoGnuplot;
+  }
+  const char* folder = std::getenv("TMPDIR");
+  std::string scriptPath = std::string(folder != nullptr ? folder : "/tmp") + "/sweep.gp.XXXXXX";
+  const int descriptor = mkstemp(scriptPath.data());
+  if (descriptor < 0) {
+    return TPlotResult::Failed;
+  }
+  const bool written =
+      write(descriptor, script.data(), script.size()) == static_cast<ssize_t>(script.size());
+  close(descriptor);
+  int status = -1;
+  if (written) {
+    const char* arguments[] = {gnuplot.c_str(), scriptPath.c_str(), nullptr};
+    pid_t child = 0;
+    if (posix_spawn(&child, gnuplot.c_str(), nullptr, nullptr, const_cast<char**>(arguments),
+                    environ) == 0) {
+      waitpid(child, &status, 0);
+    }
+  }
+  unlink(scriptPath.c_str());
+  return written && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? TPlotResult::Drawn
+                                                                  : TPlotResult::Failed;
+}
+
+}  // namespace segregation

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "experiment.h"
+#include "records.h"
+
+namespace segregation {
+
+// The settings and runs of a sweep: every combination of the listed agent counts, centre modes
+// and thresholds, each run `Runs` times. Lists are kept ascending, each value once; settings go
+// in the order centres (ten, then middle), agents, threshold.
+struct TSweepSpec {
+  std::vector<int> Agents{800};
+  std::vector<bool> TenCenters{true};
+  std::vector<int> ThresholdEighths{3};
+  int Runs = 1;
+  int MaxSteps = 3000;
+  std::uint64_t Seed = 0;
+  bool Series = false;
+
+  std::vector<TRunSettings> Settings() const;
+  // The options that make this sweep again, as one line: "--agents 800 --centres ten ...".
+  std::string OptionsText() const;
+};
+
+// Slice `Index` of `Count` (0 <= Index < Count): the runs whose place in the sweep's order leaves
+// the remainder Index when divided by Count, so every slice gets a share of every setting.
+struct TShard {
+  int Index = 0;
+  int Count = 1;
+};
+
+// One run of a sweep: its setting (an index into the sweep's settings) and its index there.
+struct TRunTask {
+  int Setting = 0;
+  int Run = 0;
+};
+
+// The runs a shard of a sweep makes, in the sweep's order (setting, then run index).
+class TSweepPlan {
+ public:
+  TSweepPlan(const TSweepSpec& spec, TShard shard = {});
+
+  const TSweepSpec& Spec() const { return spec_; }
+  const std::vector<TRunSettings>& Settings() const { return settings_; }
+  // The number of runs in the shard, and the i-th of them.
+  std::int64_t Count() const { return count_; }
+  TRunTask Task(std::int64_t i) const;
+  std::uint64_t SeedOf(const TRunTask& task) const;
+
+ private:
+  TSweepSpec spec_;
+  TShard shard_;
+  std::vector<TRunSettings> settings_;
+  std::int64_t count_ = 0;
+};
+
+// A finished run as the sweep hands it on: which run it is, its record, and its records as text.
+struct TRunOutcome {
+  TRunTask Task;
+  TRunRecord Record;
+  std::string Text;
+};
+
+// How a sweep is made and where its runs go.
+struct TSweepDriver {
+  int Jobs = 1;
+  TRecordFormat Format = TRecordFormat::Csv;
+  // Called on the calling thread with every run, in the plan's order.
+  std::function<void(const TRunOutcome&)> Take;
+  // Called on the calling thread now and then while runs go on, with the runs finished so far.
+  std::function<void(std::int64_t finished)> Tick;
+  // Once set, no new run starts and RunSweep returns false as soon as the running ones end.
+  const std::atomic<bool>* Stop = nullptr;
+};
+
+// Makes the plan's runs on driver.Jobs threads, each run's records written by the thread that
+// made it, and hands them on in order. At most a few runs per thread wait to be handed on, so
+// memory stays bounded however long the sweep. Returns true when every run was handed on.
+bool RunSweep(const TSweepPlan& plan, const TSweepDriver& driver);
+
+}  // namespace segregation

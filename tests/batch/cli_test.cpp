@@ -1,0 +1,270 @@
+// The segregation-batch program itself: refusals, repeatable files, interruptions and the plot.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace segregation {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct TFinished {
+  int Status = -1;  // the exit status, or 128 + the signal that ended it
+  std::string Out;
+  std::string Err;
+};
+
+std::string Read(const fs::path& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class BatchProgram : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "batch-cli.XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    folder_ = pattern;
+  }
+  void TearDown() override { fs::remove_all(folder_); }
+
+  std::string Path(const std::string& name) const { return (folder_ / name).string(); }
+
+  // Starts the program in the scratch folder with standard output and error in files.
+  pid_t Start(const std::vector<std::string>& arguments, const std::string& path = "") const {
+    const pid_t child = fork();
+    if (child == 0) {
+      if (chdir(folder_.c_str()) != 0 || !freopen("stdout", "w", stdout) ||
+          !freopen("stderr", "w", stderr)) {
+        _exit(120);
+      }
+      if (!path.empty()) {
+        setenv("PATH", path.c_str(), 1);
+      }
+      std::vector<char*> argv{const_cast<char*>(SEGREGATION_BATCH)};
+      for (const std::string& argument : arguments) {
+        argv.push_back(const_cast<char*>(argument.c_str()));
+      }
+      argv.push_back(nullptr);
+      execv(SEGREGATION_BATCH, argv.data());
+      _exit(127);
+    }
+    return child;
+  }
+  TFinished Wait(pid_t child) const {
+    int status = 0;
+    waitpid(child, &status, 0);
+    TFinished finished;
+    finished.Status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    finished.Out = Read(folder_ / "stdout");
+    finished.Err = Read(folder_ / "stderr");
+    fs::remove(folder_ / "stdout");
+    fs::remove(folder_ / "stderr");
+    return finished;
+  }
+  TFinished Run(const std::vector<std::string>& arguments, const std::string& path = "") const {
+    return Wait(Start(arguments, path));
+  }
+  std::vector<std::string> Entries() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder_)) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  fs::path folder_;
+};
+
+struct TRefusal {
+  std::vector<std::string> Arguments;
+  std::string Named;  // the option and the value the message must name
+};
+
+void PrintTo(const TRefusal& refusal, std::ostream* out) {
+  for (const std::string& argument : refusal.Arguments) {
+    *out << argument << ' ';
+  }
+}
+
+class Refusal : public BatchProgram, public ::testing::WithParamInterface<TRefusal> {};
+
+// Bad input: one line naming the option and the value, status 2, and no file at all.
+TEST_P(Refusal, SaysWhatIsWrongInOneLineAndWritesNothing) {
+  std::vector<std::string> arguments = {"--seed", "1", "--out", "out.csv", "--plot", "out.png"};
+  arguments.insert(arguments.end(), GetParam().Arguments.begin(), GetParam().Arguments.end());
+  const TFinished finished = Run(arguments);
+  EXPECT_EQ(finished.Status, 2) << finished.Err;
+  EXPECT_EQ(finished.Err.rfind("segregation-batch: ", 0), 0u) << finished.Err;
+  EXPECT_EQ(std::count(finished.Err.begin(), finished.Err.end(), '\n'), 1) << finished.Err;
+  EXPECT_NE(finished.Err.find(GetParam().Named), std::string::npos) << finished.Err;
+  EXPECT_EQ(finished.Out, "");
+  EXPECT_TRUE(Entries().empty()) << Entries().front();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BadInput, Refusal,
+    ::testing::Values(
+        TRefusal{{"--frobnicate"}, "--frobnicate"}, TRefusal{{"stray"}, "stray"},
+        TRefusal{{"--agents", ""}, "--agents ''"},
+        TRefusal{{"--agents", "1,,2"}, "--agents '1,,2'"},
+        TRefusal{{"--agents", "800:200"}, "--agents '800:200'"},
+        TRefusal{{"--agents", "2x"}, "--agents '2x'"}, TRefusal{{"--agents=-1"}, "--agents '-1'"},
+        TRefusal{{"--agents", "800,1601"},
+                 "--agents '800,1601': '1601' agents do not fit on the 1600 cells"},
+        TRefusal{{"--threshold", "9"}, "--threshold '9'"},
+        TRefusal{{"--threshold", "0:9"}, "--threshold '0:9'"},
+        TRefusal{{"--threshold=-1"}, "--threshold '-1'"},
+        TRefusal{{"--threshold", "1:8:0"}, "--threshold '1:8:0'"},
+        TRefusal{{"--centres", "three"}, "--centres 'three'"},
+        TRefusal{{"--runs", "0"}, "--runs '0'"}, TRefusal{{"--runs", "many"}, "--runs 'many'"},
+        TRefusal{{"--max-steps", "0"}, "--max-steps '0'"},
+        TRefusal{{"--seed", "-3"}, "--seed '-3'"}, TRefusal{{"--jobs", "0"}, "--jobs '0'"},
+        TRefusal{{"--shard", "4/4"}, "--shard '4/4'"},
+        TRefusal{{"--shard", "1/0"}, "--shard '1/0'"}, TRefusal{{"--shard", "2"}, "--shard '2'"},
+        TRefusal{{"--shard", "-1/4"}, "--shard '-1/4'"},
+        TRefusal{{"--format", "xml"}, "--format 'xml'"},
+        TRefusal{{"--plot", "figure.pdf"}, "--plot 'figure.pdf'"},
+        TRefusal{{"--out", "no/such/folder/x.csv"}, "--out 'no/such/folder/x.csv'"},
+        TRefusal{{"--plot", "no/such/folder/x.png"}, "--plot 'no/such/folder/x.png'"},
+        TRefusal{{"--runs"}, "--runs"}));
+
+TEST_F(BatchProgram, TheSameCommandGivesTheSameFileOnAnyNumberOfThreads) {
+  const std::vector<std::string> sweep = {"--runs", "4", "--threshold", "2:4", "--centres", "both",
+                                          "--seed", "9", "--max-steps", "300", "--quiet"};
+  auto with = [&](std::vector<std::string> more) {
+    more.insert(more.begin(), sweep.begin(), sweep.end());
+    return more;
+  };
+  ASSERT_EQ(Run(with({"--jobs", "2", "--out", "a.csv"})).Status, 0);
+  ASSERT_EQ(Run(with({"--jobs", "2", "--out", "b.csv"})).Status, 0);
+  ASSERT_EQ(Run(with({"--jobs", "1", "--out", "c.csv"})).Status, 0);
+  const TFinished toStdout = Run(with({"--jobs", "3"}));
+  const std::string records = Read(folder_ / "a.csv");
+  EXPECT_EQ(std::count(records.begin(), records.end(), '\n'), 2 + 24);
+  EXPECT_EQ(Read(folder_ / "b.csv"), records);
+  EXPECT_EQ(Read(folder_ / "c.csv"), records);
+  EXPECT_EQ(toStdout.Out, records);
+  EXPECT_EQ(toStdout.Err, "") << "--quiet";
+  EXPECT_EQ(records.substr(0, records.find('\n')),
+            "# segregation-batch 1.0 --agents 800 --centres both --threshold 2:4 --runs 4 "
+            "--max-steps 300 --seed 9");
+}
+
+// Without --seed the clock gives the sweep's seed; the file's first line and the summary show
+// it, and the options on that line make the same file again.
+TEST_F(BatchProgram, ASeedFromTheClockIsShownAndRepeatsTheSweep) {
+  const TFinished first = Run({"--runs", "3", "--max-steps", "200", "--out", "first.csv"});
+  ASSERT_EQ(first.Status, 0) << first.Err;
+  const std::string records = Read(folder_ / "first.csv");
+  const std::string line = records.substr(0, records.find('\n'));
+  const std::string seed = line.substr(line.rfind(' ') + 1);
+  EXPECT_NE(first.Err.find("sweep seed " + seed + " (from the clock"), std::string::npos)
+      << first.Err;
+  std::vector<std::string> again;
+  std::istringstream words(line.substr(line.find("--")));
+  for (std::string word; words >> word;) {
+    again.push_back(word);
+  }
+  again.insert(again.end(), {"--out", "again.csv"});
+  ASSERT_EQ(Run(again).Status, 0);
+  EXPECT_EQ(Read(folder_ / "again.csv"), records);
+}
+
+TEST_F(BatchProgram, SummarisesEachSettingOnStandardError) {
+  const TFinished finished =
+      Run({"--runs", "5", "--agents", "0,800", "--threshold", "8", "--max-steps", "20", "--seed",
+           "3", "--format", "jsonl", "--out", "x.jsonl"});
+  ASSERT_EQ(finished.Status, 0) << finished.Err;
+  EXPECT_NE(finished.Err.find("sweep seed 3\n"), std::string::npos) << finished.Err;
+  // Without agents nobody is unsatisfied: every run stops at its first step.
+  EXPECT_NE(
+      finished.Err.find("ten          0  8/8 100%      5   100.0%        1        1        1"),
+      std::string::npos)
+      << finished.Err;
+  // At 8/8 nobody with an unlike neighbour is: no run stops within 20 steps.
+  EXPECT_NE(
+      finished.Err.find("ten        800  8/8 100%      5     0.0%        -        -        -"),
+      std::string::npos)
+      << finished.Err;
+  EXPECT_NE(finished.Err.find("10 runs in "), std::string::npos) << finished.Err;
+}
+
+// An interrupted sweep leaves no file, not even a half one, and keeps the file it would replace.
+TEST_F(BatchProgram, InterruptedLeavesNoFileAndKeepsTheOldOne) {
+  for (const int signal : {SIGTERM, SIGINT}) {
+    std::ofstream(folder_ / "sweep.csv") << "old\n";
+    const pid_t child = Start({"--runs", "100000", "--threshold", "8", "--jobs", "2", "--seed", "1",
+                               "--series", "--out", "sweep.csv"});
+    // Wait until it writes under its temporary name.
+    for (int i = 0; i < 500 && Entries().size() < 4; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_EQ(Entries().size(), 4u) << "stdout, stderr, the old file and the new one";
+    kill(child, signal);
+    const TFinished finished = Wait(child);
+    EXPECT_EQ(finished.Status, 128 + signal);
+    EXPECT_NE(finished.Err.find("interrupted"), std::string::npos) << finished.Err;
+    EXPECT_EQ(Entries(), std::vector<std::string>{"sweep.csv"});
+    EXPECT_EQ(Read(folder_ / "sweep.csv"), "old\n");
+  }
+}
+
+TEST_F(BatchProgram, DrawsTheSweepWithGnuplot) {
+  const TFinished finished =
+      Run({"--runs", "3", "--threshold", "0:4:2", "--centres", "both", "--max-steps", "100",
+           "--seed", "1", "--quiet", "--out", "x.csv", "--plot", "x.png"});
+  ASSERT_EQ(finished.Status, 0) << finished.Err;
+  EXPECT_EQ(Read(folder_ / "x.png").substr(0, 8), "\x89PNG\r\n\x1a\n");
+  ASSERT_EQ(Run({"--runs", "3", "--agents", "100,400", "--max-steps", "100", "--quiet", "--plot",
+                 "x.svg"})
+                .Status,
+            0);
+  EXPECT_NE(Read(folder_ / "x.svg").find("<svg"), std::string::npos);
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"x.csv", "x.png", "x.svg"}));
+}
+
+// Without gnuplot the records are written all the same, and one line says why no plot is.
+TEST_F(BatchProgram, WithoutGnuplotSaysSoAndWritesTheRecords) {
+  const TFinished finished = Run({"--runs", "2", "--max-steps", "50", "--seed", "1", "--quiet",
+                                  "--out", "x.csv", "--plot", "x.png"},
+                                 "/nonexistent");
+  EXPECT_EQ(finished.Status, 0);
+  EXPECT_EQ(finished.Err,
+            "segregation-batch: gnuplot was not found on PATH; no plot written to 'x.png'\n");
+  EXPECT_EQ(Entries(), std::vector<std::string>{"x.csv"});
+}
+
+TEST_F(BatchProgram, MergesShardFiles) {
+  const std::vector<std::string> sweep = {
+      "--runs", "5", "--threshold", "1:5:2", "--seed", "4", "--max-steps", "100", "--quiet"};
+  for (const std::string shard : {"0/3", "1/3", "2/3", "0/1"}) {
+    std::vector<std::string> arguments = sweep;
+    arguments.insert(arguments.end(),
+                     {"--shard", shard, "--out", "part" + shard.substr(0, 1) + shard.substr(2)});
+    ASSERT_EQ(Run(arguments).Status, 0);
+  }
+  const TFinished merged = Run({"merge", "part23", "part03", "part13"});
+  ASSERT_EQ(merged.Status, 0) << merged.Err;
+  EXPECT_EQ(merged.Out, Read(folder_ / "part01"));
+  const TFinished refused = Run({"merge", "part03", "part03"});
+  EXPECT_EQ(refused.Status, 1);
+  EXPECT_NE(refused.Err.find("the same record is in 'part03' and 'part03'"), std::string::npos)
+      << refused.Err;
+}
+
+}  // namespace
+}  // namespace segregation

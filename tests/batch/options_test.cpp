@@ -1,0 +1,138 @@
+// The command line of segregation-batch: lists and ranges of settings, and what a sweep is asked.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "options.h"
+
+namespace segregation {
+namespace {
+
+struct TListCase {
+  const char* Text;
+  std::vector<int> Values;
+};
+
+class IntegerList : public ::testing::TestWithParam<TListCase> {};
+
+TEST_P(IntegerList, ReadsValuesAscendingEachOnce) {
+  EXPECT_EQ(ParseIntegerList("--agents", GetParam().Text), GetParam().Values);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, IntegerList,
+    ::testing::Values(TListCase{"800", {800}}, TListCase{"200,800,1400", {200, 800, 1400}},
+                      TListCase{"200:1600:200", {200, 400, 600, 800, 1000, 1200, 1400, 1600}},
+                      TListCase{"0:8", {0, 1, 2, 3, 4, 5, 6, 7, 8}}, TListCase{"3:3", {3}},
+                      TListCase{"1:10:4", {1, 5, 9}},  // the last value only where a step lands
+                      TListCase{"5,1,5", {1, 5}}, TListCase{"0:3,8", {0, 1, 2, 3, 8}},
+                      TListCase{"-3", {-3}}));
+
+class MalformedList : public ::testing::TestWithParam<const char*> {};
+
+// Each refusal names the option and the text as given.
+TEST_P(MalformedList, IsRefusedNamingOptionAndValue) {
+  try {
+    ParseIntegerList("--threshold", GetParam());
+    FAIL() << "accepted '" << GetParam() << "'";
+  } catch (const TOptionError& error) {
+    EXPECT_EQ(std::string(error.what()).rfind("--threshold '" + std::string(GetParam()) + "': ", 0),
+              0u)
+        << error.what();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Lists, MalformedList,
+                         ::testing::Values("", ",", "1,", ",1", "1,,2", "a", "1.5", " 1", "1 ",
+                                           "0x10", "5:1", "1:10:0", "1:10:-1", "1:2:3:4",
+                                           "1:", ":2", "2147483648", "0:2000000"));
+
+TEST(IntegerListText, IsTheShortestTextThatReadsBack) {
+  const std::vector<std::pair<std::vector<int>, std::string>> cases = {
+      {{800}, "800"},
+      {{1, 2}, "1,2"},
+      {{0, 1, 2, 3, 4, 5, 6, 7, 8}, "0:8"},
+      {{200, 400, 600, 800}, "200:800:200"},
+      {{1, 2, 4}, "1,2,4"},
+      {{-2, 0, 2}, "-2:2:2"}};
+  for (const auto& [values, text] : cases) {
+    EXPECT_EQ(IntegerListText(values), text);
+    EXPECT_EQ(ParseIntegerList("--agents", text), values) << text;
+  }
+}
+
+TCommand Parse(std::vector<const char*> arguments) {
+  arguments.insert(arguments.begin(), "segregation-batch");
+  return ParseCommandLine(static_cast<int>(arguments.size()), arguments.data(), 4242, 2);
+}
+
+TEST(CommandLine, DefaultsAreTheWindowsSettingsOnEveryCore) {
+  const auto options = std::get<TBatchOptions>(Parse({}));
+  EXPECT_EQ(options.Sweep.Agents, std::vector<int>{800});
+  EXPECT_EQ(options.Sweep.TenCenters, std::vector<bool>{true});
+  EXPECT_EQ(options.Sweep.ThresholdEighths, std::vector<int>{3});
+  EXPECT_EQ(options.Sweep.Runs, 1);
+  EXPECT_EQ(options.Sweep.MaxSteps, 3000);
+  EXPECT_FALSE(options.Sweep.Series);
+  EXPECT_EQ(options.Sweep.Seed, 4242u) << "the clock's seed";
+  EXPECT_FALSE(options.SeedGiven);
+  EXPECT_EQ(options.Jobs, 2);
+  EXPECT_EQ(options.Shard.Index, 0);
+  EXPECT_EQ(options.Shard.Count, 1);
+  EXPECT_EQ(options.Format, TRecordFormat::Csv);
+  EXPECT_TRUE(options.Out.empty());
+}
+
+TEST(CommandLine, ReadsASweepAndRepeatsItInItsOptionsText) {
+  const auto options = std::get<TBatchOptions>(Parse({"--agents",    "200:1600:200",
+                                                      "--threshold", "0,4,8",
+                                                      "--centres",   "both",
+                                                      "--runs",      "100",
+                                                      "--max-steps", "50",
+                                                      "--seed",      "18446744073709551615",
+                                                      "--jobs",      "3",
+                                                      "--shard",     "2/4",
+                                                      "--format",    "jsonl",
+                                                      "--series",    "--out",
+                                                      "x.jsonl",     "--plot",
+                                                      "x.SVG",       "--quiet"}));
+  EXPECT_EQ(options.Sweep.TenCenters, (std::vector<bool>{true, false}));
+  EXPECT_EQ(options.Sweep.Seed, 18446744073709551615u);
+  EXPECT_TRUE(options.SeedGiven);
+  EXPECT_EQ(options.Jobs, 3);
+  EXPECT_EQ(options.Shard.Index, 2);
+  EXPECT_EQ(options.Shard.Count, 4);
+  EXPECT_EQ(options.Format, TRecordFormat::Jsonl);
+  EXPECT_EQ(options.Out, "x.jsonl");
+  EXPECT_EQ(options.Plot, "x.SVG");
+  EXPECT_TRUE(options.Quiet);
+  EXPECT_EQ(options.Sweep.OptionsText(),
+            "--agents 200:1600:200 --centres both --threshold 0:8:4 --runs 100 --max-steps 50 "
+            "--seed 18446744073709551615 --series");
+}
+
+TEST(CommandLine, AnOptionGivenAgainOverridesItsEarlierValue) {
+  const auto options = std::get<TBatchOptions>(Parse({"--shard", "0/1", "--shard", "1/2"}));
+  EXPECT_EQ(options.Shard.Index, 1);
+  EXPECT_EQ(options.Shard.Count, 2);
+}
+
+TEST(CommandLine, MergeTakesFilesAndAnOutput) {
+  const auto merge = std::get<TMergeOptions>(Parse({"merge", "--out", "all.csv", "a", "b"}));
+  EXPECT_EQ(merge.Inputs, (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(merge.Out, "all.csv");
+}
+
+TEST(CommandLine, HelpShowsEveryOptionAndAnExample) {
+  const auto help = std::get<TInformation>(Parse({"--help"}));
+  for (const char* option : {"--agents", "--threshold", "--centres", "--runs", "--max-steps",
+                             "--seed", "--jobs", "--shard", "--out", "--format", "--series",
+                             "--plot", "--quiet", "--version", "merge", "Example"}) {
+    EXPECT_NE(help.Text.find(option), std::string::npos) << option;
+  }
+  EXPECT_EQ(std::get<TInformation>(Parse({"--version"})).Text, ProgramVersion() + "\n");
+}
+
+}  // namespace
+}  // namespace segregation
