@@ -192,8 +192,8 @@ TEST_F(ChartTest, EveryChangeReachesTheScreen) {
 
   chart.MovePen(0, 0);
   chart.AddSegment(0, 0, 1, 800);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return watch.Paints > 0; }, 5000));
-  EXPECT_EQ(watch.ElementsAtLastPaint, 2u);
+  // A paint left over from showing the chart may come first on a loaded machine.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return watch.ElementsAtLastPaint == 2u; }, 5000));
 
   const int paints = watch.Paints;
   QTest::qWait(100);
@@ -203,8 +203,8 @@ TEST_F(ChartTest, EveryChangeReachesTheScreen) {
   const int beforeClear = watch.Paints;
   QTest::qWait(100);
   chart.ClearElements();
-  EXPECT_TRUE(QTest::qWaitFor([&] { return watch.Paints > beforeClear; }, 5000));
-  EXPECT_EQ(watch.ElementsAtLastPaint, 0u);
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return watch.Paints > beforeClear && watch.ElementsAtLastPaint == 0u; }, 5000));
 }
 
 // --- How the elements reach the screen -----------------------------------------------------------

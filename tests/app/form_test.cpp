@@ -391,16 +391,17 @@ TEST_F(FormTest, AStepsSegmentsAreOnScreenWhenTheStepHasEnded) {
   QTest::qWait(100);
   TPaintWatch watch(*form->RChart1);
   Steps(1);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return watch.Paints > 0; }, 5000));
-  EXPECT_EQ(watch.ElementsAtLastPaint, 3u);
-  // And after a new setup the old curves are gone from the screen at once.
-  QTest::qWait(100);
+  // A paint left over from showing the window may come first on a loaded machine; the step's
+  // segments follow without another step.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return watch.ElementsAtLastPaint == 3u; }, 5000))
+      << watch.Paints << " paints, the last with " << watch.ElementsAtLastPaint << " elements";
+  // And after a new setup the old curves are gone from the screen without another step.
   const int paints = watch.Paints;
   TypeAgentCount("300");
   Click(form->B_setup);
   Click(form->B_stop);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return watch.Paints > paints; }, 5000));
-  EXPECT_EQ(watch.ElementsAtLastPaint, 1u);
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return watch.Paints > paints && watch.ElementsAtLastPaint == 1u; }, 5000));
 }
 
 TEST_F(FormTest, StepFourHundredNinetyNineIsTheLastPlotted) {
