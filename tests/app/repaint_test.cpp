@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QObject>
+#include <QSlider>
 #include <QTest>
 #include <algorithm>
 
@@ -30,14 +31,11 @@ TEST_F(FormTest, RunningWindowIsComposedAtMostOncePerFrame) {
   TPaintWatch label(*form->lbl_Steps);
   TPaintWatch surface(*form->DrawImage);
   TPaintWatch chart(*form->RChart1);
+  QTest::keyClick(form->TrB_thresh, Qt::Key_End);  // 8/8: the run never stops by itself
   const int stepsBefore = World().StepCount();
   Click(form->B_stop);  // the run goes on
-  // Sixty steps, or fewer if the run stops by itself first.
-  const bool ran = QTest::qWaitFor(
-      [&] { return World().StepCount() - stepsBefore >= 60 || !form->Timer1->isActive(); }, 60000);
-  if (form->Timer1->isActive()) {
-    Click(form->B_stop);
-  }
+  const bool ran = QTest::qWaitFor([&] { return World().StepCount() - stepsBefore >= 300; }, 60000);
+  Click(form->B_stop);
   const int steps = World().StepCount() - stepsBefore;
   QTest::qWait(100);  // the last frame ends
   const qint64 elapsed = clock.elapsed();
