@@ -1,7 +1,6 @@
 // Creating and placing the population.
 #include <gtest/gtest.h>
 
-#include "number_text.h"
 #include "world_checks.h"
 #include "world_fixture.h"
 
