@@ -26,6 +26,7 @@
 #include "random_source.h"
 #include "rchart.h"
 #include "world.h"
+#include "world_fixture.h"
 
 namespace segregation {
 namespace {
@@ -205,14 +206,7 @@ void BM_DiscDraw(benchmark::State& state) {
   std::vector<TAgent> agents;
   for (int row = 0; row < 40; ++row) {
     for (int column = 0; column < 40; ++column) {
-      TAgent agent;
-      agent.Column = column;
-      agent.Row = row;
-      agent.PositionX = 10 * column + 5;
-      agent.PositionY = 10 * row + 5;
-      agent.Size = 3;
-      agent.Kind = (row + column) % 2;
-      agents.push_back(agent);
+      agents.push_back(test::AgentAt(column, row, (row + column) % 2));
     }
   }
   std::size_t next = 0;

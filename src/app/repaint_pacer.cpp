@@ -16,6 +16,7 @@ int ScreenFrameMilliseconds() {
 
 TRepaintPacer::TRepaintPacer(QWidget& widget) : widget_(widget) {
   frame_.setSingleShot(true);
+  frame_.setTimerType(Qt::PreciseTimer);  // never early: frames lie a whole interval apart
   frame_.setInterval(ScreenFrameMilliseconds());
   QObject::connect(&frame_, &QTimer::timeout, &widget_, [this] { EndFrame(); });
 }

@@ -46,9 +46,17 @@ TEST_P(RefusedCountText, GivesItsMessageAndChangesNothing) {
   Click(form->B_setup);
   ExpectErrorBox(boxes.Take(), GetParam().Message);
   ExpectSameRun(before, TRunState::Of(*form));
+
+  // The window goes on as before: the run resumes, and a good count sets up a new one.
   Steps(1);
   EXPECT_EQ(World().StepCount(), 3);
   EXPECT_TRUE(test::OccupancyIsSound(World()));
+  TypeAgentCount("100");
+  Click(form->B_setup);
+  EXPECT_TRUE(boxes.Take().empty());
+  EXPECT_EQ(World().Agents().size(), 100u);
+  EXPECT_TRUE(form->Timer1->isActive());
+  EXPECT_EQ(form->RChart1->ScaleHigh(TScalePair::Primary, TAxis::Vertical), 100);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -65,6 +73,9 @@ INSTANTIATE_TEST_SUITE_P(
                       TRefusedCase{"HexPrefixOnly", "0x", NotAnInteger("0x")},
                       TRefusedCase{"NotAHexDigit", "$G", NotAnInteger("$G")},
                       TRefusedCase{"TrailingBlank", "800 ", NotAnInteger("800 ")},
+                      TRefusedCase{"InnerBlank", "80 0", NotAnInteger("80 0")},
+                      TRefusedCase{"Umlaut", QString::fromUtf8("\u00fc"),
+                                   NotAnInteger(QString::fromUtf8("\u00fc"))},
                       TRefusedCase{"AboveInt32", "2147483648", NotAnInteger("2147483648")},
                       TRefusedCase{"BelowInt32", "-2147483649", NotAnInteger("-2147483649")},
                       TRefusedCase{"ArabicIndicDigits", QString::fromUtf8("\u0668\u0660\u0660"),
@@ -72,6 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TRefusedCase{"FullwidthDigits", QString::fromUtf8("\uff18\uff10\uff10"),
                                    NotAnInteger(QString::fromUtf8("\uff18\uff10\uff10"))},
                       TRefusedCase{"OneMoreThanTheCells", "1601", DoesNotFit("1601")},
+                      TRefusedCase{"FarMoreThanTheCells", "2000", DoesNotFit("2000")},
                       TRefusedCase{"HexAboveTheCells", "$641", DoesNotFit("$641")},
                       TRefusedCase{"LargestInteger", "2147483647", DoesNotFit("2147483647")}),
     [](const auto& tested) { return std::string(tested.param.Name); });

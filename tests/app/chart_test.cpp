@@ -192,8 +192,8 @@ TEST_F(ChartTest, EveryChangeReachesTheScreen) {
 
   chart.MovePen(0, 0);
   chart.AddSegment(0, 0, 1, 800);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return watch.Paints > 0; }, 5000));
-  EXPECT_EQ(watch.ElementsAtLastPaint, 2u);
+  // A paint left over from showing the chart may come first on a loaded machine.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return watch.ElementsAtLastPaint == 2u; }, 5000));
 
   const int paints = watch.Paints;
   QTest::qWait(100);
@@ -203,8 +203,8 @@ TEST_F(ChartTest, EveryChangeReachesTheScreen) {
   const int beforeClear = watch.Paints;
   QTest::qWait(100);
   chart.ClearElements();
-  EXPECT_TRUE(QTest::qWaitFor([&] { return watch.Paints > beforeClear; }, 5000));
-  EXPECT_EQ(watch.ElementsAtLastPaint, 0u);
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return watch.Paints > beforeClear && watch.ElementsAtLastPaint == 0u; }, 5000));
 }
 
 // --- How the elements reach the screen -----------------------------------------------------------
@@ -339,20 +339,22 @@ TEST_F(ChartTest, IsRepaintedAtMostOncePerFrameAndOnlyWhenShown) {
   chart.ShowChart();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&chart));
   QTest::qWait(100);
-  const int paintsBefore = watch.Paints;
+  // The clock runs from before the first change to after the last paint counted: load, which only
+  // delays changes, frames and paints, cannot push a paint outside it.
   QElapsedTimer clock;
   clock.start();
+  const int paintsBefore = watch.Paints;
   for (int t = 51; t <= 350; ++t) {
     chart.AddSegment(t - 1, t, t, t + 1);
     QTest::qWait(1);
   }
-  const qint64 elapsed = clock.elapsed();
   QTest::qWait(100);
+  const qint64 elapsed = clock.elapsed();
   const int paints = watch.Paints - paintsBefore;
-  const double rate = QGuiApplication::primaryScreen()->refreshRate();
-  const auto frame = std::max<qint64>(1, std::lround(1000.0 / (rate > 0 ? rate : 60.0)));
+  const qint64 frame = ScreenFrameMilliseconds();
   EXPECT_GE(paints, 1);
-  // The frame that ends after the last change, and the one the first change may have opened.
+  // Repaints lie at least a frame apart; the frame the first change opens, and the one that ends
+  // after the last change. Without pacing every one of the 300 changes would be painted.
   EXPECT_LE(paints, elapsed / frame + 2) << "in " << elapsed << " ms at " << frame << " ms a frame";
   EXPECT_EQ(watch.ElementsAtLastPaint, chart.Elements().size());
 }

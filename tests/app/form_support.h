@@ -79,24 +79,29 @@ class TBoxAnswerer {
   std::vector<TBoxSeen> boxes_;
 };
 
-// Counts the paints of a chart, and how many elements it held at the last one.
+// Counts the paints of a widget and, for a chart, how many elements it held at the last one.
 class TPaintWatch : public QObject {
  public:
-  explicit TPaintWatch(TRChart& chart) : chart_(chart) { chart.installEventFilter(this); }
+  explicit TPaintWatch(QWidget& widget) : widget_(widget), chart_(dynamic_cast<TRChart*>(&widget)) {
+    widget.installEventFilter(this);
+  }
   int Paints = 0;
   std::size_t ElementsAtLastPaint = 0;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched == &chart_ && event->type() == QEvent::Paint) {
+    if (watched == &widget_ && event->type() == QEvent::Paint) {
       ++Paints;
-      ElementsAtLastPaint = chart_.Elements().size();
+      if (chart_ != nullptr) {
+        ElementsAtLastPaint = chart_->Elements().size();
+      }
     }
     return false;
   }
 
  private:
-  TRChart& chart_;
+  QWidget& widget_;
+  const TRChart* chart_;  // null for other widgets
 };
 
 // Everything a refused "new Setup" must leave alone.

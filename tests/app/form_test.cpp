@@ -24,19 +24,18 @@
 #include "form_support.h"
 #include "pixel_checks.h"
 #include "world_checks.h"
+#include "world_fixture.h"
 
 namespace segregation {
 namespace {
 
 using test::ExpectErrorBox;
-using test::ExpectSameRun;
 using test::FormTest;
 using test::OccupancyIsSound;
 using test::PixelAt;
 using test::PixelsOfColor;
 using test::TBoxSeen;
 using test::TPaintWatch;
-using test::TRunState;
 using TKind = TChartElement::TKind;
 
 const QColor Red(255, 0, 0);
@@ -231,15 +230,7 @@ class Threshold : public FormTest, public ::testing::WithParamInterface<TThresho
       }
     }
     const auto settle = [&](int column, int row, int kind) {
-      TAgent agent;
-      agent.Column = column;
-      agent.Row = row;
-      agent.Kind = kind;
-      agents.push_back(agent);
-      TCell& cell = World().Cell(column, row);
-      cell.Occupied = true;
-      cell.State = kind;
-      cell.AgentIndex = static_cast<int>(agents.size()) - 1;
+      test::PutAgent(World(), column, row, kind);
     };
     settle(5, 5, 0);
     int placed = 0;
@@ -292,48 +283,6 @@ INSTANTIATE_TEST_SUITE_P(
         TThresholdCase{"GermanEnd", QLocale::German, QLocale::Germany, Keys{Qt::Key_End}, 8, "100"},
         TThresholdCase{"GermanPageUp", QLocale::German, QLocale::Germany, Keys{Qt::Key_PageUp}, 5,
                        "62,5"}),
-    [](const auto& tested) { return std::string(tested.param.Name); });
-
-// --- Refused agent counts ------------------------------------------------------------------------
-
-struct TRefusedCase {
-  const char* Name;
-  const char* Typed;
-  const char* Message;
-
-  friend void PrintTo(const TRefusedCase& tested, std::ostream* out) { *out << tested.Name; }
-};
-
-class RefusedAgentCount : public FormTest, public ::testing::WithParamInterface<TRefusedCase> {};
-
-TEST_P(RefusedAgentCount, IsShownInAnErrorBoxAndChangesNothing) {
-  Steps(3);
-  const TRunState before = TRunState::Of(*form);
-  TypeAgentCount(QString::fromUtf8(GetParam().Typed));
-  Click(form->B_setup);
-  ExpectErrorBox(boxes.Take(), QString::fromUtf8(GetParam().Message));
-  ExpectSameRun(before, TRunState::Of(*form));
-
-  // The window goes on as before: the run resumes, and a good count sets up a new one.
-  Steps(1);
-  EXPECT_EQ(World().StepCount(), 4);
-  EXPECT_TRUE(OccupancyIsSound(World()));
-  TypeAgentCount("100");
-  Click(form->B_setup);
-  EXPECT_TRUE(boxes.Take().empty());
-  EXPECT_EQ(World().Agents().size(), 100u);
-  EXPECT_TRUE(form->Timer1->isActive());
-  EXPECT_EQ(form->RChart1->ScaleHigh(TScalePair::Primary, TAxis::Vertical), 100);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Typed, RefusedAgentCount,
-    ::testing::Values(TRefusedCase{"NotANumber", "abc", "'abc' is not a valid integer value."},
-                      TRefusedCase{"TrailingText", "80 0", "'80 0' is not a valid integer value."},
-                      TRefusedCase{"Empty", "", "'' is not a valid integer value."},
-                      TRefusedCase{"MoreThanTheCells", "2000",
-                                   "'2000' agents do not fit on the 1600 cells."},
-                      TRefusedCase{"Umlaut", "\u00fc", "'\u00fc' is not a valid integer value."}),
     [](const auto& tested) { return std::string(tested.param.Name); });
 
 class RunningFormTest : public FormTest {
@@ -442,16 +391,17 @@ TEST_F(FormTest, AStepsSegmentsAreOnScreenWhenTheStepHasEnded) {
   QTest::qWait(100);
   TPaintWatch watch(*form->RChart1);
   Steps(1);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return watch.Paints > 0; }, 5000));
-  EXPECT_EQ(watch.ElementsAtLastPaint, 3u);
-  // And after a new setup the old curves are gone from the screen at once.
-  QTest::qWait(100);
+  // A paint left over from showing the window may come first on a loaded machine; the step's
+  // segments follow without another step.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return watch.ElementsAtLastPaint == 3u; }, 5000))
+      << watch.Paints << " paints, the last with " << watch.ElementsAtLastPaint << " elements";
+  // And after a new setup the old curves are gone from the screen without another step.
   const int paints = watch.Paints;
   TypeAgentCount("300");
   Click(form->B_setup);
   Click(form->B_stop);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return watch.Paints > paints; }, 5000));
-  EXPECT_EQ(watch.ElementsAtLastPaint, 1u);
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return watch.Paints > paints && watch.ElementsAtLastPaint == 1u; }, 5000));
 }
 
 TEST_F(FormTest, StepFourHundredNinetyNineIsTheLastPlotted) {

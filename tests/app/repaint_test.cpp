@@ -4,68 +4,50 @@
 
 #include <QElapsedTimer>
 #include <QEvent>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QObject>
-#include <QScreen>
+#include <QSlider>
 #include <QTest>
 #include <algorithm>
-#include <cmath>
 
 #include "form_support.h"
+#include "repaint_pacer.h"
 
 namespace segregation {
 namespace {
 
 using test::FormTest;
-
-// Counts the paints of a widget.
-class TPaints : public QObject {
- public:
-  explicit TPaints(QWidget& widget) : widget_(widget) { widget.installEventFilter(this); }
-  int Count = 0;
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched == &widget_ && event->type() == QEvent::Paint) {
-      ++Count;
-    }
-    return false;
-  }
-
- private:
-  QWidget& widget_;
-};
-
-qint64 FrameMilliseconds() {
-  const double rate = QGuiApplication::primaryScreen()->refreshRate();
-  return std::max<qint64>(1, std::lround(1000.0 / (rate > 0 ? rate : 60.0)));
-}
+using test::TPaintWatch;
 
 // The step label changes with every step, the drawing surface and the chart nearly as often; what
-// the screen shows of them is brought up to date once per frame.
+// the screen shows of them is brought up to date once per frame. Load only ever delays steps,
+// frames and paints: the run goes on for a number of steps however long they take, and the clock
+// runs from before the first change to after the last paint counted.
 TEST_F(FormTest, RunningWindowIsComposedAtMostOncePerFrame) {
   ShowForm();
   QTest::qWait(100);
-  TPaints label(*form->lbl_Steps);
-  TPaints surface(*form->DrawImage);
-  TPaints chart(*form->RChart1);
-  const int stepsBefore = World().StepCount();
   QElapsedTimer clock;
   clock.start();
+  TPaintWatch label(*form->lbl_Steps);
+  TPaintWatch surface(*form->DrawImage);
+  TPaintWatch chart(*form->RChart1);
+  QTest::keyClick(form->TrB_thresh, Qt::Key_End);  // 8/8: the run never stops by itself
+  const int stepsBefore = World().StepCount();
   Click(form->B_stop);  // the run goes on
-  QTest::qWait(300);
+  const bool ran = QTest::qWaitFor([&] { return World().StepCount() - stepsBefore >= 300; }, 60000);
   Click(form->B_stop);
-  const qint64 elapsed = clock.elapsed();
   const int steps = World().StepCount() - stepsBefore;
   QTest::qWait(100);  // the last frame ends
+  const qint64 elapsed = clock.elapsed();
 
+  ASSERT_TRUE(ran) << steps << " steps in " << elapsed << " ms";
   ASSERT_GT(steps, 0);
-  // The frame a change opens, and the one that ends after the last change.
-  const qint64 frames = elapsed / FrameMilliseconds() + 2;
+  // Compositions lie at least a frame apart; the frame a change opens, and the one that ends after
+  // the last change.
+  const qint64 frames = elapsed / ScreenFrameMilliseconds() + 2;
   for (const auto& [name, paints] :
-       {std::pair{"step label", label.Count}, std::pair{"drawing surface", surface.Count},
-        std::pair{"chart", chart.Count}}) {
+       {std::pair{"step label", label.Paints}, std::pair{"drawing surface", surface.Paints},
+        std::pair{"chart", chart.Paints}}) {
     EXPECT_GE(paints, 1) << name;
     EXPECT_LE(paints, std::min<qint64>(frames, steps + 1))
         << name << ": " << steps << " steps in " << elapsed << " ms";

@@ -4,7 +4,6 @@
 #include <utility>
 #include <vector>
 
-#include "number_text.h"
 #include "world_checks.h"
 #include "world_fixture.h"
 
@@ -89,39 +88,6 @@ TEST(Population, KindsAreFairDraws) {
   EXPECT_GT(kindOne, 4000 - 200);
   EXPECT_LT(kindOne, 4000 + 200);
 }
-
-struct TRefusedCase {
-  const char* Text;
-  const char* Message;
-  bool NotAnInteger;
-};
-
-class RefusedCount : public ::testing::TestWithParam<TRefusedCase> {};
-
-TEST_P(RefusedCount, IsReportedWithItsMessage) {
-  test::TWorldFixture f;
-  f.Window.AgentCount = GetParam().Text;
-  try {
-    f.World.ReadAgentCount();
-    FAIL() << "accepted '" << GetParam().Text << "'";
-  } catch (const TConversionError& e) {
-    EXPECT_TRUE(GetParam().NotAnInteger);
-    EXPECT_STREQ(e.what(), GetParam().Message);
-  } catch (const TPopulationError& e) {
-    EXPECT_FALSE(GetParam().NotAnInteger);
-    EXPECT_STREQ(e.what(), GetParam().Message);
-  }
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Texts, RefusedCount,
-    ::testing::Values(TRefusedCase{"abc", "'abc' is not a valid integer value", true},
-                      TRefusedCase{"", "'' is not a valid integer value", true},
-                      TRefusedCase{"8e2", "'8e2' is not a valid integer value", true},
-                      TRefusedCase{"1601", "'1601' agents do not fit on the 1600 cells", false},
-                      TRefusedCase{" $FFFF", "' $FFFF' agents do not fit on the 1600 cells", false},
-                      TRefusedCase{"2147483647", "'2147483647' agents do not fit on the 1600 cells",
-                                   false}));
 
 }  // namespace
 }  // namespace segregation

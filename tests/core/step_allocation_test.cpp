@@ -1,42 +1,12 @@
 // A step allocates no memory: the timer asks for a step every millisecond.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
+#include <cstdint>
 #include <string>
 
+#include "allocation_counter.h"
 #include "headless_window.h"
 #include "world.h"
-
-namespace {
-
-// Calls of the global operator new while counting is on, in any thread.
-std::atomic<bool> counting{false};
-std::atomic<long> allocations{0};
-
-void* Allocate(std::size_t size) {
-  if (counting.load(std::memory_order_relaxed)) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-  }
-  if (void* p = std::malloc(size == 0 ? 1 : size)) {
-    return p;
-  }
-  throw std::bad_alloc();
-}
-
-}  // namespace
-
-// The standard library's array and no-throw forms call these.
-void* operator new(std::size_t size) {
-  return Allocate(size);
-}
-void operator delete(void* p) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
-}
 
 namespace segregation {
 namespace {
@@ -58,13 +28,11 @@ TEST_P(StepAllocation, StepsAllocateNothing) {
   const std::int64_t population = static_cast<std::int64_t>(world.Agents().size());
   for (int run = 0; run < 2; ++run) {
     window.NullSurface.Shapes = 0;
-    allocations = 0;
-    counting = true;
+    const std::uint64_t allocationsBefore = bench::AllocationCount();
     for (int step = 0; step < 400; ++step) {
       world.Step();
     }
-    counting = false;
-    EXPECT_EQ(allocations.load(), 0) << "run " << run;
+    EXPECT_EQ(bench::AllocationCount() - allocationsBefore, 0u) << "run " << run;
     EXPECT_EQ(window.StepLabel, "400");
     // The steps did draw: every agent once in each relocation, at most a cell and a disc more for
     // each of its two moves.

@@ -1,6 +1,7 @@
 // The step cycle and run control: counting, stopping, new runs, pausing.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -132,11 +133,36 @@ TEST(RunControl, NewRunWhilePausedStartsAFreshRunAtOnce) {
   EXPECT_EQ(f.Window.StepLabel, "1");
 }
 
-// A refused agent count changes nothing: population, cells with their marks, step count, timer,
+// A refused agent count is reported with its message, by reading the count and by a new run
+// alike, and the new run changes nothing: population, cells with their marks, step count, timer,
 // and the drawing surface stay as they were, and later steps run normally.
-class RefusedNewRun : public ::testing::TestWithParam<std::string> {};
+struct TRefusedCase {
+  const char* Text;
+  const char* Message;
+  bool NotAnInteger;  // else: more agents than cells
+};
 
-TEST_P(RefusedNewRun, ChangesNothing) {
+void PrintTo(const TRefusedCase& c, std::ostream* os) {
+  *os << "'" << c.Text << "'";
+}
+
+class RefusedCount : public ::testing::TestWithParam<TRefusedCase> {};
+
+template <typename TWork>
+void ExpectRefused(const TRefusedCase& c, TWork work) {
+  try {
+    work();
+    ADD_FAILURE() << "accepted '" << c.Text << "'";
+  } catch (const TConversionError& e) {
+    EXPECT_TRUE(c.NotAnInteger);
+    EXPECT_STREQ(e.what(), c.Message);
+  } catch (const TPopulationError& e) {
+    EXPECT_FALSE(c.NotAnInteger);
+    EXPECT_STREQ(e.what(), c.Message);
+  }
+}
+
+TEST_P(RefusedCount, IsReportedWithItsMessageAndChangesNothing) {
   for (const bool running : {true, false}) {
     test::TWorldFixture f;
     f.Start();
@@ -152,8 +178,9 @@ TEST_P(RefusedNewRun, ChangesNothing) {
       }
     }
     const std::size_t drawings = f.Window.Surface.Drawings.size();
-    f.Window.AgentCount = GetParam();
-    EXPECT_ANY_THROW(f.World.NewRun());
+    f.Window.AgentCount = GetParam().Text;
+    ExpectRefused(GetParam(), [&] { f.World.ReadAgentCount(); });
+    ExpectRefused(GetParam(), [&] { f.World.NewRun(); });
     EXPECT_EQ(f.World.StepCount(), 3);
     EXPECT_EQ(f.Window.Timer, running);
     EXPECT_EQ(f.Window.Surface.Drawings.size(), drawings);
@@ -180,9 +207,19 @@ TEST_P(RefusedNewRun, ChangesNothing) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, RefusedNewRun,
-                         ::testing::Values("abc", "", "12abc", "1.5", "1601", "2147483648",
-                                           "0x7FFFFFFF"));
+INSTANTIATE_TEST_SUITE_P(
+    Texts, RefusedCount,
+    ::testing::Values(
+        TRefusedCase{"abc", "'abc' is not a valid integer value", true},
+        TRefusedCase{"", "'' is not a valid integer value", true},
+        TRefusedCase{"12abc", "'12abc' is not a valid integer value", true},
+        TRefusedCase{"1.5", "'1.5' is not a valid integer value", true},
+        TRefusedCase{"8e2", "'8e2' is not a valid integer value", true},
+        TRefusedCase{"2147483648", "'2147483648' is not a valid integer value", true},
+        TRefusedCase{"1601", "'1601' agents do not fit on the 1600 cells", false},
+        TRefusedCase{" $FFFF", "' $FFFF' agents do not fit on the 1600 cells", false},
+        TRefusedCase{"0x7FFFFFFF", "'0x7FFFFFFF' agents do not fit on the 1600 cells", false},
+        TRefusedCase{"2147483647", "'2147483647' agents do not fit on the 1600 cells", false}));
 
 // The bookkeeping holds after every phase of many seeded runs, whatever the population size,
 // centre mode and threshold.
