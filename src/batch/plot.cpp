@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -68,6 +69,7 @@ std::string PlotScript(const TSweepSpec& sweep, const std::vector<TSettingSummar
   // One line per centre mode and value of the other setting when that varies too.
   const bool otherVaries = byThreshold ? sweep.Agents.size() > 1 : false;
   std::map<std::tuple<int, int>, std::string> lines;  // (centres, other value) -> data rows
+  std::map<std::tuple<int, int>, bool> stops;         // whether any of a line's runs stopped
   double least = 1e9;
   double most = -1e9;
   for (const TSettingSummary& s : summaries) {
@@ -85,6 +87,7 @@ std::string PlotScript(const TSweepSpec& sweep, const std::vector<TSettingSummar
     }
     row += " " + Number(s.MeanLikeShare()) + "\n";
     lines[{s.Settings.TenCenters ? 0 : 1, other}] += row;
+    stops[{s.Settings.TenCenters ? 0 : 1, other}] |= quartiles.has_value();
   }
 
   std::string script;
@@ -97,7 +100,11 @@ std::string PlotScript(const TSweepSpec& sweep, const std::vector<TSettingSummar
   if (most >= least) {
     script += "set xrange [" + Number(least - margin) + ":" + Number(most + margin) + "]\n";
   }
-  std::vector<std::pair<std::string, std::string>> blocks;  // name, title
+  struct TBlock {
+    std::string Name, Title;
+    bool Stops;
+  };
+  std::vector<TBlock> blocks;
   int index = 0;
   for (const auto& [key, rows] : lines) {
     const auto [centres, other] = key;
@@ -107,15 +114,25 @@ std::string PlotScript(const TSweepSpec& sweep, const std::vector<TSettingSummar
     if (otherVaries) {
       label += ", " + std::to_string(other) + " agents";
     }
-    blocks.emplace_back(name, label);
+    blocks.push_back({name, label, stops[key]});
   }
   const char* colours[] = {"#d62728", "#1f77b4", "#2ca02c", "#9467bd", "#ff7f0e", "#8c564b"};
-  auto plot = [&](const std::string& columns, const std::string& style) {
-    std::string command = "plot ";
+  // gnuplot refuses a line without a single point: lines with no stopped run are left out of the
+  // steps, and a panel left without lines says why.
+  auto plot = [&](const std::string& columns, const std::string& style, bool stoppedOnly) {
+    std::string command;
     for (std::size_t i = 0; i < blocks.size(); ++i) {
-      command += (i > 0 ? ", " : "") + blocks[i].first + " using " + columns + " with " + style +
-                 " lw 2 pt 7 ps 0.8 lc rgb '" + colours[i % 6] + "' title " +
-                 Quote(blocks[i].second);
+      if (stoppedOnly && !blocks[i].Stops) {
+        continue;
+      }
+      command += (command.empty() ? "plot " : ", ") + blocks[i].Name + " using " + columns +
+                 " with " + style + " lw 2 pt 7 ps 0.8 lc rgb '" + colours[i % 6] + "' title " +
+                 Quote(blocks[i].Title);
+    }
+    if (command.empty()) {
+      return std::string(
+          "set label 1 'no run stopped within the step limit' at graph 0.5,0.5 "
+          "center\nset yrange [0:1]\nplot -1 notitle\nunset label 1\n");
     }
     return command + "\n";
   };
@@ -124,11 +141,11 @@ std::string PlotScript(const TSweepSpec& sweep, const std::vector<TSettingSummar
   script +=
       byThreshold ? "set xlabel 'threshold (eighths)'\nset xtics 1\n" : "set xlabel 'agents'\n";
   script += "set ylabel 'runs stopped (%)'\nset yrange [0:105]\n";
-  script += plot("1:2", "linespoints");
+  script += plot("1:2", "linespoints", false);
   script += "set ylabel 'steps to stop (median, quartiles)'\nset yrange [0:*]\n";
-  script += plot("1:4:3:5", "yerrorlines");
+  script += plot("1:4:3:5", "yerrorlines", true);
   script += "set ylabel 'like share at the end (%)'\nset yrange [0:100]\n";
-  script += plot("1:6", "linespoints");
+  script += plot("1:6", "linespoints", false);
   script += "unset multiplot\nset output\n";
   return script;
 }

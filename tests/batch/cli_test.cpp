@@ -229,10 +229,10 @@ TEST_F(BatchProgram, DrawsTheSweepWithGnuplot) {
            "--seed", "1", "--quiet", "--out", "x.csv", "--plot", "x.png"});
   ASSERT_EQ(finished.Status, 0) << finished.Err;
   EXPECT_EQ(Read(folder_ / "x.png").substr(0, 8), "\x89PNG\r\n\x1a\n");
-  ASSERT_EQ(Run({"--runs", "3", "--agents", "100,400", "--max-steps", "100", "--quiet", "--plot",
-                 "x.svg"})
-                .Status,
-            0);
+  // Also when no run stops, so that steps to stop have no point at all.
+  const TFinished noStop = Run({"--runs", "3", "--agents", "100,400", "--threshold", "8",
+                                "--max-steps", "20", "--seed", "1", "--quiet", "--plot", "x.svg"});
+  ASSERT_EQ(noStop.Status, 0) << noStop.Err;
   EXPECT_NE(Read(folder_ / "x.svg").find("<svg"), std::string::npos);
   EXPECT_EQ(Entries(), (std::vector<std::string>{"x.csv", "x.png", "x.svg"}));
 }
