@@ -73,6 +73,37 @@ void TGridSurvey::Take(const std::vector<TCell>& cells) {
   }
 }
 
+bool TGridSurvey::Holds(const std::vector<TCell>& cells) const {
+  std::size_t i = 0;
+  for (int row = 0; row < rows_; ++row) {
+    std::uint64_t occupied = 0;
+    std::uint64_t kindOne = 0;
+    for (int column = 0; column < columns_; ++column, ++i) {
+      const TCell& cell = cells[i];
+      if (cell.Occupied) {
+        occupied |= cellBits_[static_cast<std::size_t>(column)];
+        if (cell.State == 1) {
+          kindOne |= cellBits_[static_cast<std::size_t>(column)];
+        }
+        if (cell.State != 0 && cell.State != 1 && !otherStates_) {
+          return false;
+        }
+      }
+      if (cell.CenterDistance != distances_[i]) {
+        return false;
+      }
+    }
+    bool same = true;
+    ForEachWord(row, [&](std::size_t word) {
+      same = same && occupied_[word] == occupied && kindOne_[word] == kindOne;
+    });
+    if (!same) {
+      return false;
+    }
+  }
+  return true;
+}
+
 void TGridSurvey::Note(int column, int row, const TCell& cell) {
   const std::uint64_t bits = cellBits_[static_cast<std::size_t>(column)];
   const std::uint64_t occupied = cell.Occupied ? bits : 0;

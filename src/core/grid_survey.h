@@ -16,7 +16,7 @@ namespace segregation {
 // for every distance the cells nearer a centre than it. The census reads neighbourhoods off them
 // and the searches for a cell to jump to read off them which cells within reach they could take,
 // instead of visiting the cells one by one. The cells stay the record: Take() reads them all, and
-// whoever changes a cell's Occupied or State during a step passes the change on with Note().
+// whoever changes a cell's Occupied or State afterwards passes the change on with Note().
 //
 // Bit c + 1 of a row word stands for column c; bit 0 repeats the last column and bit columns + 1
 // the first, so that three neighbouring columns on the torus are three neighbouring bits. Words
@@ -48,6 +48,8 @@ class TGridSurvey {
 
   // Reads Occupied, State and CenterDistance of every cell, given row by row.
   void Take(const std::vector<TCell>& cells);
+  // Whether the row words and distances are those of the cells.
+  bool Holds(const std::vector<TCell>& cells) const;
   // The cell at (column, row) has a new Occupied or State.
   void Note(int column, int row, const TCell& cell);
 

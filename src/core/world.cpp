@@ -185,7 +185,7 @@ void TWorld::PlaceAgents() {
 // --- Run control -----------------------------------------------------------------------------
 
 void TWorld::Step() {
-  TakeSurvey();
+  assert(SurveyIsCurrent() && "cells written by hand need CellsChangedOutside()");
   Relocate();
   Census();
   Drift();
@@ -213,17 +213,17 @@ void TWorld::PauseOrResume() {
 // --- The phases of a step --------------------------------------------------------------------
 
 void TWorld::RelocateUnsatisfied() {
-  TakeSurvey();
+  assert(SurveyIsCurrent() && "cells written by hand need CellsChangedOutside()");
   Relocate();
 }
 
 void TWorld::UpdateSatisfaction() {
-  TakeSurvey();
+  assert(SurveyIsCurrent() && "cells written by hand need CellsChangedOutside()");
   Census();
 }
 
 void TWorld::DriftTowardCenters() {
-  TakeSurvey();
+  assert(SurveyIsCurrent() && "cells written by hand need CellsChangedOutside()");
   Drift();
 }
 
@@ -231,6 +231,14 @@ void TWorld::TakeSurvey() {
   if (survey_) {
     survey_->Take(cells_);
   }
+}
+
+void TWorld::CellsChangedOutside() {
+  TakeSurvey();
+}
+
+bool TWorld::SurveyIsCurrent() const {
+  return !survey_ || survey_->Holds(cells_);
 }
 
 void TWorld::Mark(int column, int row, int index) {

@@ -84,6 +84,15 @@ class TWorld {
   // Each satisfied agent tries DriftTries jumps to a free cell strictly nearer a centre.
   void DriftTowardCenters();
 
+  // --- Changes from outside -------------------------------------------------------------------
+  // Records agent `index` in the cell at (column, row): the cell becomes occupied with the
+  // agent's kind. This is how the phases mark cells; tests place agents by hand with it.
+  void Mark(int column, int row, int index);
+  // The world keeps what its phases read fast (the grid's bit rows) in step with its own writes.
+  // Whoever writes Occupied, State or CenterDistance of a cell by hand calls this before the
+  // world's next operation; builds with assertions on check at every phase that it was called.
+  void CellsChangedOutside();
+
   // --- Geometry -------------------------------------------------------------------------------
   // Brings a position that left the grid by less than one grid width back onto it.
   void WrapPosition(int& column, int& row) const;
@@ -143,8 +152,6 @@ class TWorld {
   void CensusOnSurvey(TTakeMeasures& takeMeasures);
   void Drift();
 
-  // Records agent `index` in the cell at (column, row).
-  void Mark(int column, int row, int index);
   // The move bookkeeping: clears and redraws the agent's cell, moves the agent to (column, row)
   // and records it there.
   void MoveAgent(int index, int column, int row);
@@ -157,6 +164,8 @@ class TWorld {
   // Sets Satisfied of the agent recorded in an occupied cell from the cell's counts.
   void JudgeCell(TCell& cell);
   void TakeSurvey();
+  // Whether the bit rows hold what the cells hold (for assertions).
+  bool SurveyIsCurrent() const;
   // Measures start again with a run.
   void ForgetMeasures();
 

@@ -102,6 +102,7 @@ TEST(FastPaths, ADriftBlockedUntilACellIsFreedFromOutside) {
   }
   // The agent on (24, 21), 41 pixels out, leaves without the world's help.
   f.World.Cell(24, 21).Occupied = false;
+  f.World.CellsChangedOutside();
   f.World.Agents()[static_cast<std::size_t>(f.World.Cell(24, 21).AgentIndex)].Row = 0;
   for (int i = 0; i < 5000 && f.Agent().Column == 25; ++i) {
     f.World.DriftTowardCenters();
@@ -120,12 +121,14 @@ TEST(FastPaths, TheCensusSeesKindsChangedFromOutside) {
   f.World.UpdateSatisfaction();
   EXPECT_EQ(f.World.Cell(10, 10).SameCount, 1);
   f.World.Cell(11, 11).State = 1;
+  f.World.CellsChangedOutside();
   f.World.Agents()[static_cast<std::size_t>(neighbour)].Kind = 1;
   f.World.UpdateSatisfaction();
   EXPECT_EQ(f.World.Cell(10, 10).SameCount, 0);
   EXPECT_EQ(f.World.Cell(10, 10).OtherCount, 1);
   // A kind other than 0 and 1 is a kind of its own.
   f.World.Cell(11, 11).State = 7;
+  f.World.CellsChangedOutside();
   f.PutAgent(9, 9, 7);
   f.World.UpdateSatisfaction();
   EXPECT_EQ(f.World.Cell(10, 10).SameCount, 0);
@@ -133,6 +136,21 @@ TEST(FastPaths, TheCensusSeesKindsChangedFromOutside) {
   EXPECT_EQ(f.World.Cell(9, 9).SameCount, 0) << "(11, 11) is two cells away";
   EXPECT_EQ(f.World.Cell(11, 11).OtherCount, 1);
 }
+
+#ifndef NDEBUG
+// Builds with assertions on stop at the first phase after a hand edit of the cells that was not
+// announced with CellsChangedOutside.
+TEST(FastPathsDeathTest, AHandEditWithoutCellsChangedOutsideIsCaught) {
+  test::TWorldFixture f;
+  f.StartEmpty();
+  f.PutAgent(10, 10, 0);
+  f.World.Cell(11, 10).Occupied = true;
+  EXPECT_DEATH(f.World.UpdateSatisfaction(), "CellsChangedOutside");
+  f.World.CellsChangedOutside();
+  f.World.UpdateSatisfaction();
+  EXPECT_EQ(f.World.Cell(10, 10).SameCount, 1);
+}
+#endif
 
 // On a full grid no cell is free: every unsatisfied agent stays, and its last step is still a
 // step of the full range.

@@ -41,10 +41,7 @@ struct TWorldFixture {
   int PutAgent(int column, int row, int kind, bool satisfied = false) {
     World.Agents().push_back(AgentAt(column, row, kind, satisfied));
     const int index = static_cast<int>(World.Agents().size()) - 1;
-    TCell& cell = World.Cell(column, row);
-    cell.Occupied = true;
-    cell.State = kind;
-    cell.AgentIndex = index;
+    World.Mark(column, row, index);
     return index;
   }
 
