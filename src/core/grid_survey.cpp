@@ -14,7 +14,8 @@ TGridSurvey::TGridSurvey(int columns, int rows)
       columnReach_(static_cast<std::size_t>(columns)),
       distances_(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows), 0),
       nothingFreeWithinReach_(static_cast<std::size_t>(rows), 0),
-      nothingNearerWithinReach_(static_cast<std::size_t>(rows), 0) {
+      nothingNearerWithinReach_(static_cast<std::size_t>(rows), 0),
+      censusDue_(static_cast<std::size_t>(rows), 1) {
   const auto columnBit = [](int column) { return std::uint64_t{1} << (column + 1); };
   for (int column = 0; column < columns_; ++column) {
     std::uint64_t bits = columnBit(column);
@@ -60,6 +61,7 @@ void TGridSurvey::Take(const std::vector<TCell>& cells) {
     });
   }
   otherStates_ = otherStates;
+  AllCensusDue();
   if (distancesChanged) {
     for (std::size_t cell = 0; cell < distances_.size(); ++cell) {
       distances_[cell] = cells[cell].CenterDistance;
@@ -112,6 +114,10 @@ void TGridSurvey::Note(int column, int row, const TCell& cell) {
     ForgetNothingWithinReach(column, row);
   }
   otherStates_ |= cell.Occupied && cell.State != 0 && cell.State != 1;
+  // The row and the rows above and below it see the change.
+  censusDue_[static_cast<std::size_t>(row == 0 ? rows_ - 1 : row - 1)] = 1;
+  censusDue_[static_cast<std::size_t>(row)] = 1;
+  censusDue_[static_cast<std::size_t>(row == rows_ - 1 ? 0 : row + 1)] = 1;
   ForEachWord(row, [&](std::size_t word) {
     occupied_[word] = (occupied_[word] & ~bits) | occupied;
     kindOne_[word] = (kindOne_[word] & ~bits) | kindOne;

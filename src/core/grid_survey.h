@@ -53,6 +53,15 @@ class TGridSurvey {
   // The cell at (column, row) has a new Occupied or State.
   void Note(int column, int row, const TCell& cell);
 
+  // Whether the census of a row may differ from the last one: some cell in it or next to it
+  // changed, or one of its cells records another agent, since CensusDone(row). Every row is due
+  // after Take() and AllCensusDue().
+  bool CensusDue(int row) const { return censusDue_[static_cast<std::size_t>(row)] != 0; }
+  void CensusDone(int row) { censusDue_[static_cast<std::size_t>(row)] = 0; }
+  void AllCensusDue() { std::fill(censusDue_.begin(), censusDue_.end(), std::uint8_t{1}); }
+  // The cell at (column, row) records another agent (of the same kind).
+  void NoteRecord(int row) { censusDue_[static_cast<std::size_t>(row)] = 1; }
+
   // Some occupied cell has a State other than 0 and 1.
   bool OtherStates() const { return otherStates_; }
   // A row of the grid with the rows above and below it, to read neighbourhoods off.
@@ -174,6 +183,7 @@ class TGridSurvey {
   // none again until a cell within reach (nearer a centre than they are) becomes free.
   std::vector<std::uint64_t> nothingFreeWithinReach_;
   std::vector<std::uint64_t> nothingNearerWithinReach_;
+  std::vector<std::uint8_t> censusDue_;  // per row: its census may have changed
 };
 
 }  // namespace segregation

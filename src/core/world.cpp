@@ -50,6 +50,7 @@ TWorld::TWorld(TWorldWindow& window, int gridColumns, int gridRows, TRandomSourc
   agents_.reserve(cells_.size());
   if (TGridSurvey::Fits(gridColumns_)) {
     survey_.emplace(gridColumns_, gridRows_);
+    rowSums_.resize(static_cast<std::size_t>(gridRows_));
   }
 }
 
@@ -245,11 +246,16 @@ void TWorld::Mark(int column, int row, int index) {
   TCell& cell = Cell(column, row);
   const int kind = agents_[static_cast<std::size_t>(index)].Kind;
   const bool changes = !cell.Occupied || cell.State != kind;
+  const bool otherAgent = cell.AgentIndex != index;
   cell.AgentIndex = index;
   cell.State = kind;
   cell.Occupied = true;
-  if (changes && survey_) {
-    survey_->Note(column, row, cell);
+  if (survey_) {
+    if (changes) {
+      survey_->Note(column, row, cell);
+    } else if (otherAgent) {
+      survey_->NoteRecord(row);
+    }
   }
 }
 
@@ -275,7 +281,7 @@ void TWorld::MoveAgent(int index, int column, int row) {
 template <typename TAccepts>
 bool TWorld::Jump(TAgent& agent, int tries, const TGridSurvey::TTargets* targets, TAccepts accepts,
                   int& column, int& row) {
-  if (targets != nullptr && !targets->Any) {
+  if (targets != nullptr ? !targets->Any : !AnyWithinReach(agent, accepts)) {
     agent.ChangeHeading(random_, MaxStep);
     return false;
   }
@@ -291,6 +297,19 @@ bool TWorld::Jump(TAgent& agent, int tries, const TGridSurvey::TTargets* targets
       const bool taken = targets->Holds(agent.StepY, column);
       assert(taken == accepts(Cell(column, row)));
       if (taken) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+template <typename TAccepts>
+bool TWorld::AnyWithinReach(const TAgent& agent, TAccepts accepts) const {
+  for (int dy = -MaxStep; dy <= MaxStep; ++dy) {
+    const int row = WrapRow(agent.Row + dy);
+    for (int dx = -MaxStep; dx <= MaxStep; ++dx) {
+      if (accepts(Cell(WrapColumn(agent.Column + dx), row))) {
         return true;
       }
     }
@@ -368,17 +387,11 @@ void TWorld::Census() {
     }
     judgedThreshold_ = threshold;
     judged_ = true;
+    if (survey_) {
+      survey_->AllCensusDue();
+    }
   }
-  int agents = 0;
-  int same = 0;
-  int other = 0;
-  std::int64_t distance = 0;
-  const auto takeMeasures = [&](const TCell& cell) {
-    ++agents;
-    same += cell.SameCount;
-    other += cell.OtherCount;
-    distance += cell.CenterDistance;
-  };
+  TCensusSums sums;
   if (!survey_ || survey_->OtherStates()) {
     for (int row = 0; row < gridRows_; ++row) {
       for (int column = 0; column < gridColumns_; ++column) {
@@ -386,39 +399,81 @@ void TWorld::Census() {
         if (cell.Occupied) {
           CountNeighbours(column, row);
           JudgeCell(cell);
-          takeMeasures(cell);
+          ++sums.Agents;
+          sums.Same += cell.SameCount;
+          sums.Other += cell.OtherCount;
+          sums.Distance += cell.CenterDistance;
         }
       }
     }
+    if (survey_) {
+      survey_->AllCensusDue();
+    }
   } else {
-    CensusOnSurvey(takeMeasures);
+    sums = CensusOnSurvey();
+    assert(CensusIsCurrent());
   }
-  censusAgents_ = agents;
-  censusSame_ = same;
-  censusOther_ = other;
-  censusDistance_ = distance;
+  censusAgents_ = sums.Agents;
+  censusSame_ = sums.Same;
+  censusOther_ = sums.Other;
+  censusDistance_ = sums.Distance;
 }
 
-template <typename TTakeMeasures>
-void TWorld::CensusOnSurvey(TTakeMeasures& takeMeasures) {
+TWorld::TCensusSums TWorld::CensusOnSurvey() {
   // The same, with each neighbourhood read off the row words: the occupied cells of the cell's
   // own kind around it, itself included and then taken back out, and those of the other kind.
+  // A row whose cells and neighbour rows are as at the last census gives what it gave then.
+  TCensusSums sums;
   for (int row = 0; row < gridRows_; ++row) {
-    const TGridSurvey::TRowNeighbourhood rows = survey_->RowNeighbourhood(row);
-    for (std::uint64_t left = rows.OccupiedColumns; left != 0; left &= left - 1) {
-      const int column = std::countr_zero(left);
+    TCensusSums& rowSums = rowSums_[static_cast<std::size_t>(row)];
+    if (survey_->CensusDue(row)) {
+      survey_->CensusDone(row);
+      rowSums = {};
+      const TGridSurvey::TRowNeighbourhood rows = survey_->RowNeighbourhood(row);
+      for (std::uint64_t left = rows.OccupiedColumns; left != 0; left &= left - 1) {
+        const int column = std::countr_zero(left);
+        TCell& cell = Cell(column, row);
+        int kindZero = 0;
+        int kindOne = 0;
+        rows.CountKinds(column, kindZero, kindOne);
+        // Chosen without a branch: neighbouring kinds follow no pattern a branch could predict.
+        const int ofKindOne = -static_cast<int>(cell.State == 1);
+        cell.SameCount = ((kindOne & ofKindOne) | (kindZero & ~ofKindOne)) - 1;
+        cell.OtherCount = (kindZero & ofKindOne) | (kindOne & ~ofKindOne);
+        JudgeCell(cell);
+        ++rowSums.Agents;
+        rowSums.Same += cell.SameCount;
+        rowSums.Other += cell.OtherCount;
+        rowSums.Distance += cell.CenterDistance;
+      }
+    }
+    sums.Agents += rowSums.Agents;
+    sums.Same += rowSums.Same;
+    sums.Other += rowSums.Other;
+    sums.Distance += rowSums.Distance;
+  }
+  return sums;
+}
+
+bool TWorld::CensusIsCurrent() {
+  for (int row = 0; row < gridRows_; ++row) {
+    for (int column = 0; column < gridColumns_; ++column) {
       TCell& cell = Cell(column, row);
-      int kindZero = 0;
-      int kindOne = 0;
-      rows.CountKinds(column, kindZero, kindOne);
-      // Chosen without a branch: neighbouring kinds follow no pattern a branch could predict.
-      const int ofKindOne = -static_cast<int>(cell.State == 1);
-      cell.SameCount = ((kindOne & ofKindOne) | (kindZero & ~ofKindOne)) - 1;
-      cell.OtherCount = (kindZero & ofKindOne) | (kindOne & ~ofKindOne);
+      if (!cell.Occupied) {
+        continue;
+      }
+      const int same = cell.SameCount;
+      const int other = cell.OtherCount;
+      const bool satisfied = agents_[static_cast<std::size_t>(cell.AgentIndex)].Satisfied;
+      CountNeighbours(column, row);
       JudgeCell(cell);
-      takeMeasures(cell);
+      if (cell.SameCount != same || cell.OtherCount != other ||
+          agents_[static_cast<std::size_t>(cell.AgentIndex)].Satisfied != satisfied) {
+        return false;
+      }
     }
   }
+  return true;
 }
 
 void TWorld::ForgetMeasures() {

@@ -83,6 +83,9 @@ class TWorld {
   void CountNeighbours(int column, int row);
   // Each satisfied agent tries DriftTries jumps to a free cell strictly nearer a centre.
   void DriftTowardCenters();
+  // From now on the phases visit the cells one by one, as on grids too wide for the bit rows:
+  // the reference the fast phases are tested against. The same seed gives the same run.
+  void UsePlainPhases() { survey_.reset(); }
 
   // --- Changes from outside -------------------------------------------------------------------
   // Records agent `index` in the cell at (column, row): the cell becomes occupied with the
@@ -147,9 +150,19 @@ class TWorld {
   // The phases of a step, on a survey taken since the cells last changed from outside.
   void Relocate();
   void Census();
-  // The census read off the survey's row words; hands every occupied cell to takeMeasures.
-  template <typename TTakeMeasures>
-  void CensusOnSurvey(TTakeMeasures& takeMeasures);
+  // Sums of a census over the occupied cells of one row, or of the whole grid.
+  struct TCensusSums {
+    int Agents = 0;
+    int Same = 0;
+    int Other = 0;
+    std::int64_t Distance = 0;
+  };
+  // The census read off the survey's row words, of the rows whose census may have changed;
+  // returns the sums over the whole grid.
+  TCensusSums CensusOnSurvey();
+  // Whether every occupied cell holds the counts of its neighbours and its agent the
+  // satisfaction that follows (for assertions).
+  bool CensusIsCurrent();
   void Drift();
 
   // The move bookkeeping: clears and redraws the agent's cell, moves the agent to (column, row)
@@ -161,6 +174,9 @@ class TWorld {
   template <typename TAccepts>
   bool Jump(TAgent& agent, int tries, const TGridSurvey::TTargets* targets, TAccepts accepts,
             int& column, int& row);
+  // Whether a jump of the agent can lead to a cell `accepts` says yes to.
+  template <typename TAccepts>
+  bool AnyWithinReach(const TAgent& agent, TAccepts accepts) const;
   // Sets Satisfied of the agent recorded in an occupied cell from the cell's counts.
   void JudgeCell(TCell& cell);
   void TakeSurvey();
@@ -180,6 +196,9 @@ class TWorld {
   int satisfiedCount_ = 0;
   int unsatisfiedCount_ = 0;
   int stepCount_ = 0;
+
+  // The last census of each row, for the rows the next census finds unchanged.
+  std::vector<TCensusSums> rowSums_;
 
   // Sums of the last census over the occupied cells, for the measures.
   int censusAgents_ = 0;
