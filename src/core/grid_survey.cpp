@@ -9,6 +9,7 @@ TGridSurvey::TGridSurvey(int columns, int rows)
       rows_(rows),
       words_(static_cast<std::size_t>(rows + ReachRows - 1)),
       occupied_(words_, 0),
+      everyCell_(words_, ~std::uint64_t{0}),
       kindOne_(words_, 0),
       cellBits_(static_cast<std::size_t>(columns)),
       columnReach_(static_cast<std::size_t>(columns)),
@@ -71,6 +72,7 @@ void TGridSurvey::Take(const std::vector<TCell>& cells) {
   if (freed != 0 || distancesChanged) {
     // Changed from outside: what the searches learnt no longer holds.
     std::fill(nothingFreeWithinReach_.begin(), nothingFreeWithinReach_.end(), 0);
+    rememberedNothingFree_ = false;
     std::fill(nothingNearerWithinReach_.begin(), nothingNearerWithinReach_.end(), 0);
   }
 }
@@ -162,9 +164,11 @@ void TGridSurvey::ForgetNothingWithinReach(int column, int row) {
   int reached = row - Reach < 0 ? row - Reach + rows_ : row - Reach;
   for (int k = 0; k < ReachRows; reached = 0) {
     const int run = std::min(ReachRows - k, rows_ - reached);
-    std::uint64_t* nothingFree = &nothingFreeWithinReach_[static_cast<std::size_t>(reached)];
-    for (int j = 0; j < run; ++j) {
-      nothingFree[j] &= ~reach;
+    if (rememberedNothingFree_) {
+      std::uint64_t* nothingFree = &nothingFreeWithinReach_[static_cast<std::size_t>(reached)];
+      for (int j = 0; j < run; ++j) {
+        nothingFree[j] &= ~reach;
+      }
     }
     if (notFarther != nullptr) {
       std::uint64_t* nothingNearer = &nothingNearerWithinReach_[static_cast<std::size_t>(reached)];
@@ -176,25 +180,15 @@ void TGridSurvey::ForgetNothingWithinReach(int column, int row) {
   }
 }
 
-void TGridSurvey::ScanFree(int column, int row, TTargets& targets) const {
+void TGridSurvey::Scan(int column, const std::uint64_t* allowed, int row,
+                       TTargets& targets) const {
   const std::uint64_t* occupied = &occupied_[static_cast<std::size_t>(row)];
   std::uint64_t any = 0;
-  for (std::size_t k = 0; k < targets.Rows.size(); ++k) {
-    targets.Rows[k] = ~occupied[k];
-    any |= targets.Rows[k];
+  for (std::size_t k = 0; k < ReachRows; ++k) {
+    any |= allowed[k] & ~occupied[k];
   }
-  targets.Any = (any & columnReach_[static_cast<std::size_t>(column)]) != 0;
-}
-
-void TGridSurvey::ScanFreeNearer(int column, int row, TTargets& targets) const {
-  const std::uint64_t* nearer =
-      &nearer_[Level(distances_[CellIndex(column, row)]) * words_ + static_cast<std::size_t>(row)];
-  const std::uint64_t* occupied = &occupied_[static_cast<std::size_t>(row)];
-  std::uint64_t any = 0;
-  for (std::size_t k = 0; k < targets.Rows.size(); ++k) {
-    targets.Rows[k] = nearer[k] & ~occupied[k];
-    any |= targets.Rows[k];
-  }
+  targets.Allowed = allowed;
+  targets.Occupied = occupied;
   targets.Any = (any & columnReach_[static_cast<std::size_t>(column)]) != 0;
 }
 

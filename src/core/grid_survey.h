@@ -30,13 +30,17 @@ class TGridSurvey {
   static constexpr std::int64_t MaxDistanceLevels = 1024;
 
   // The cells within a jump of one cell that a search for a cell to jump to would take.
+  // They are read off the row words when asked for, which stay as they are during a search.
   struct TTargets {
-    std::array<std::uint64_t, ReachRows> Rows;  // word k: the row k - Reach rows away
-    bool Any;                                   // some cell within reach is a target
+    const std::uint64_t* Allowed = nullptr;   // word k: the row k - Reach rows away, the cells
+                                              // the search may take if free
+    const std::uint64_t* Occupied = nullptr;  // word k likewise, the occupied cells
+    bool Any = false;                         // some cell within reach is a target
 
     // Whether the cell a step with this StepY leads to, in this column, is a target.
     bool Holds(int stepY, int column) const {
-      return ((Rows[static_cast<std::size_t>(stepY + Reach)] >> (column + 1)) & 1) != 0;
+      const auto k = static_cast<std::size_t>(stepY + Reach);
+      return (((Allowed[k] & ~Occupied[k]) >> (column + 1)) & 1) != 0;
     }
   };
 
@@ -95,6 +99,7 @@ class TGridSurvey {
       ScanFree(column, row, targets);
       if (!targets.Any) {
         Put(nothingFreeWithinReach_, column, row);
+        rememberedNothingFree_ = true;
       }
     }
   }
@@ -152,8 +157,15 @@ class TGridSurvey {
         std::clamp<std::int64_t>(distance - nearestDistance_, 0, levels_ - 1));
   }
   // `targets` read off the row words alone.
-  void ScanFree(int column, int row, TTargets& targets) const;
-  void ScanFreeNearer(int column, int row, TTargets& targets) const;
+  void ScanFree(int column, int row, TTargets& targets) const {
+    Scan(column, &everyCell_[static_cast<std::size_t>(row)], row, targets);
+  }
+  void ScanFreeNearer(int column, int row, TTargets& targets) const {
+    Scan(column,
+         &nearer_[Level(distances_[CellIndex(column, row)]) * words_ + static_cast<std::size_t>(row)],
+         row, targets);
+  }
+  void Scan(int column, const std::uint64_t* allowed, int row, TTargets& targets) const;
   // The cell at (column, row) has become free: from the cells within reach of it, a search may
   // now find a target.
   void ForgetNothingWithinReach(int column, int row);
@@ -168,6 +180,7 @@ class TGridSurvey {
   int rows_;
   std::size_t words_;                    // row words per bit plane
   std::vector<std::uint64_t> occupied_;  // occupied cells
+  std::vector<std::uint64_t> everyCell_;  // every cell, for the search for any free cell
   std::vector<std::uint64_t> kindOne_;   // occupied cells whose State is 1
   bool otherStates_ = false;
   std::vector<std::uint64_t> cellBits_;     // per column: its bit and its repeat, if any
@@ -183,6 +196,7 @@ class TGridSurvey {
   // none again until a cell within reach (nearer a centre than they are) becomes free.
   std::vector<std::uint64_t> nothingFreeWithinReach_;
   std::vector<std::uint64_t> nothingNearerWithinReach_;
+  bool rememberedNothingFree_ = false;  // some cell is remembered in nothingFreeWithinReach_
   std::vector<std::uint8_t> censusDue_;  // per row: its census may have changed
 };
 

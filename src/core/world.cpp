@@ -288,17 +288,17 @@ bool TWorld::Jump(TAgent& agent, int tries, const TGridSurvey::TTargets* targets
   for (int attempt = 0; attempt < tries; ++attempt) {
     agent.ChangeHeading(random_, MaxStep);
     column = WrapColumn(agent.Column + agent.StepX);
-    row = WrapRow(agent.Row + agent.StepY);
     if (targets == nullptr) {
+      row = WrapRow(agent.Row + agent.StepY);
       if (accepts(Cell(column, row))) {
         return true;
       }
+    } else if (targets->Holds(agent.StepY, column)) {
+      row = WrapRow(agent.Row + agent.StepY);
+      assert(accepts(Cell(column, row)));
+      return true;
     } else {
-      const bool taken = targets->Holds(agent.StepY, column);
-      assert(taken == accepts(Cell(column, row)));
-      if (taken) {
-        return true;
-      }
+      assert(!accepts(Cell(column, WrapRow(agent.Row + agent.StepY))));
     }
   }
   return false;
@@ -326,7 +326,10 @@ void TWorld::Relocate() {
   for (int i = 0; i < population; ++i) {
     TAgent& agent = agents_[static_cast<std::size_t>(i)];
     if (agent.Satisfied) {
-      Mark(agent.Column, agent.Row, i);
+      const TCell& cell = CellOf(agent);
+      if (!cell.Occupied || cell.AgentIndex != i || cell.State != agent.Kind) {
+        Mark(agent.Column, agent.Row, i);  // else it is recorded there already
+      }
       ++satisfiedCount_;
     } else {
       ++unsatisfiedCount_;
