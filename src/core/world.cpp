@@ -48,6 +48,7 @@ TWorld::TWorld(TWorldWindow& window, int gridColumns, int gridRows, TRandomSourc
   }
   // A step allocates nothing: room for a population that fills the grid is made here.
   agents_.reserve(cells_.size());
+  nearestSquare_.resize(static_cast<std::size_t>(gridColumns_));
   if (TGridSurvey::Fits(gridColumns_)) {
     survey_.emplace(gridColumns_, gridRows_);
     rowSums_.resize(static_cast<std::size_t>(gridRows_));
@@ -96,20 +97,27 @@ void TWorld::LayOutTenCenters() {
   }
   TCanvas& canvas = window_.Canvas();
   for (int row = 0; row < gridRows_; ++row) {
+    // The distance to the nearest centre. Rounding a square root keeps the order of the squares,
+    // so the nearest centre's rounded distance comes from the smallest square: one root per cell
+    // rather than one per centre. The smallest squares of a row are found centre by centre,
+    // along the whole row at a time.
+    std::fill(nearestSquare_.begin(), nearestSquare_.end(), std::numeric_limits<int>::max());
+    for (int k = 0; k < CenterCount; ++k) {
+      const int dy = row - centerRow[k];
+      const int dySquare = dy * dy;
+      const int centerColumnK = centerColumn[k];
+      int* nearest = nearestSquare_.data();
+      for (int column = 0; column < gridColumns_; ++column) {
+        const int dx = column - centerColumnK;
+        nearest[column] = std::min(nearest[column], dx * dx + dySquare);
+      }
+    }
     for (int column = 0; column < gridColumns_; ++column) {
       TCell& cell = Cell(column, row);
       ClearForSetup(cell);
       cell.CenterDistance = NoCenterYet;
-      // The distance to the nearest centre. Rounding a square root keeps the order of the
-      // squares, so the nearest centre's rounded distance comes from the smallest square: one
-      // root per cell rather than one per centre.
-      int nearestSquare = std::numeric_limits<int>::max();
-      for (int k = 0; k < CenterCount; ++k) {
-        const int dx = column - centerColumn[k];
-        const int dy = row - centerRow[k];
-        nearestSquare = std::min(nearestSquare, dx * dx + dy * dy);
-      }
-      cell.CenterDistance = std::min(cell.CenterDistance, RoundedRoot(nearestSquare));
+      cell.CenterDistance = std::min(cell.CenterDistance,
+                                     RoundedRoot(nearestSquare_[static_cast<std::size_t>(column)]));
       cell.Draw(canvas);
     }
   }
@@ -158,13 +166,18 @@ void TWorld::PlaceAgents() {
   TCanvas& canvas = window_.Canvas();
   // The population is placed anew: the cells it held are emptied first (after a centre setup
   // there are none), so that no mark outlives its agent.
-  for (TCell& cell : cells_) {
-    if (cell.Occupied) {
-      cell.Occupied = false;
-      cell.Draw(canvas);
+  for (int row = 0; row < gridRows_; ++row) {
+    for (int column = 0; column < gridColumns_; ++column) {
+      TCell& cell = Cell(column, row);
+      if (cell.Occupied) {
+        cell.Occupied = false;
+        cell.Draw(canvas);
+        if (survey_) {
+          survey_->Note(column, row, cell);
+        }
+      }
     }
   }
-  TakeSurvey();
   const auto columns = static_cast<std::uint32_t>(gridColumns_);
   const auto rows = static_cast<std::uint32_t>(gridRows_);
   for (std::size_t i = 0; i < agents_.size(); ++i) {

@@ -206,6 +206,8 @@ class TWorld {
   int censusOther_ = 0;
   std::int64_t censusDistance_ = 0;
 
+  // Room for the smallest squared distance to a centre of each cell of a row, during a setup.
+  std::vector<int> nearestSquare_;
   // The grid in row words; none on grids too wide for them, which go cell by cell.
   std::optional<TGridSurvey> survey_;
   // Whether an agent is satisfied, by its cell's SameCount * 9 + OtherCount, at a threshold.
