@@ -162,7 +162,8 @@ class TGridSurvey {
   }
   void ScanFreeNearer(int column, int row, TTargets& targets) const {
     Scan(column,
-         &nearer_[Level(distances_[CellIndex(column, row)]) * words_ + static_cast<std::size_t>(row)],
+         &nearer_[Level(distances_[CellIndex(column, row)]) * words_ +
+                  static_cast<std::size_t>(row)],
          row, targets);
   }
   void Scan(int column, const std::uint64_t* allowed, int row, TTargets& targets) const;
@@ -178,10 +179,10 @@ class TGridSurvey {
 
   int columns_;
   int rows_;
-  std::size_t words_;                    // row words per bit plane
-  std::vector<std::uint64_t> occupied_;  // occupied cells
+  std::size_t words_;                     // row words per bit plane
+  std::vector<std::uint64_t> occupied_;   // occupied cells
   std::vector<std::uint64_t> everyCell_;  // every cell, for the search for any free cell
-  std::vector<std::uint64_t> kindOne_;   // occupied cells whose State is 1
+  std::vector<std::uint64_t> kindOne_;    // occupied cells whose State is 1
   bool otherStates_ = false;
   std::vector<std::uint64_t> cellBits_;     // per column: its bit and its repeat, if any
   std::vector<std::uint64_t> columnReach_;  // per column: the columns a jump from it can reach
@@ -196,7 +197,7 @@ class TGridSurvey {
   // none again until a cell within reach (nearer a centre than they are) becomes free.
   std::vector<std::uint64_t> nothingFreeWithinReach_;
   std::vector<std::uint64_t> nothingNearerWithinReach_;
-  bool rememberedNothingFree_ = false;  // some cell is remembered in nothingFreeWithinReach_
+  bool rememberedNothingFree_ = false;   // some cell is remembered in nothingFreeWithinReach_
   std::vector<std::uint8_t> censusDue_;  // per row: its census may have changed
 };
 
