@@ -91,9 +91,11 @@ class TWorld {
   // Records agent `index` in the cell at (column, row): the cell becomes occupied with the
   // agent's kind. This is how the phases mark cells; tests place agents by hand with it.
   void Mark(int column, int row, int index);
-  // The world keeps what its phases read fast (the grid's bit rows) in step with its own writes.
-  // Whoever writes Occupied, State or CenterDistance of a cell by hand calls this before the
-  // world's next operation; builds with assertions on check at every phase that it was called.
+  // The world keeps what its phases read fast (the grid's bit rows, the census of the rows
+  // nothing changed around) in step with its own writes. Whoever writes Occupied, State or
+  // CenterDistance of a cell, or Kind or Satisfied of an agent recorded in a cell, by hand calls
+  // this before the world's next operation; builds with assertions on check at every phase and
+  // census that it was called.
   void CellsChangedOutside();
 
   // --- Geometry -------------------------------------------------------------------------------
