@@ -107,7 +107,8 @@ void TWorld::LayOutTenCenters() {
       const int dySquare = dy * dy;
       const int centerColumnK = centerColumn[k];
       int* nearest = nearestSquare_.data();
-      for (int column = 0; column < gridColumns_; ++column) {
+      const int columns = gridColumns_;  // a local: the stores below cannot change it
+      for (int column = 0; column < columns; ++column) {
         const int dx = column - centerColumnK;
         nearest[column] = std::min(nearest[column], dx * dx + dySquare);
       }
