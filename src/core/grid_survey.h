@@ -141,7 +141,9 @@ class TGridSurvey {
   // Calls write(word) for every word that holds `row`.
   template <typename TWrite>
   void ForEachWord(int row, TWrite write) const {
-    for (auto word = static_cast<std::size_t>((row + Reach) % rows_); word < words_;
+    // The first is (row + Reach) mod rows: a grid has at least Reach rows.
+    const int first = row + Reach >= rows_ ? row + Reach - rows_ : row + Reach;
+    for (auto word = static_cast<std::size_t>(first); word < words_;
          word += static_cast<std::size_t>(rows_)) {
       write(word);
     }

@@ -561,7 +561,9 @@ std::string ThresholdPercentText(int eighths, std::string_view decimalSeparator)
 
 int TWorld::RoundedRoot(int square) {
   // The same double as CellDistance's sum of squares: squares of grid differences are exact.
-  return RoundToInt(std::sqrt(static_cast<double>(square)));
+  // The root of a whole number is never a whole number and a half (whose square would end in a
+  // quarter), so rounding halves up instead of to the even neighbour changes nothing.
+  return static_cast<int>(std::sqrt(static_cast<double>(square)) + 0.5);
 }
 
 }  // namespace segregation
