@@ -130,6 +130,21 @@ void TImageCanvas::Ellipse(int left, int top, int right, int bottom) {
   Changed(Covered(left, top, right, bottom));
 }
 
+// One call in place of four, each of them a call through the interface.
+void TImageCanvas::DrawRectangle(TShapeStyle style, int left, int top, int right, int bottom) {
+  penWidth_ = style.PenWidth;
+  pen_ = ToRgb(style.Pen);
+  brush_ = ToRgb(style.Brush);
+  Rectangle(left, top, right, bottom);
+}
+
+void TImageCanvas::DrawEllipse(TShapeStyle style, int left, int top, int right, int bottom) {
+  penWidth_ = style.PenWidth;
+  pen_ = ToRgb(style.Pen);
+  brush_ = ToRgb(style.Brush);
+  Ellipse(left, top, right, bottom);
+}
+
 // --- Through QPainter ----------------------------------------------------------------------------
 
 void TImageCanvas::PaintRectangle(int left, int top, int right, int bottom) {

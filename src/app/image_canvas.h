@@ -37,6 +37,8 @@ class TImageCanvas final : public TCanvas {
   void SetBrushColor(TColor color) override;
   void Rectangle(int left, int top, int right, int bottom) override;
   void Ellipse(int left, int top, int right, int bottom) override;
+  void DrawRectangle(TShapeStyle style, int left, int top, int right, int bottom) override;
+  void DrawEllipse(TShapeStyle style, int left, int top, int right, int bottom) override;
 
   // The picture as drawn so far.
   const QImage& Image() const;

@@ -25,10 +25,8 @@ class TAgent {
   void Draw(TCanvas& canvas) {
     Shade = Kind * 255;
     const TColor color = Grey(Shade);
-    canvas.SetPenWidth(1);
-    canvas.SetPenColor(color);
-    canvas.SetBrushColor(color);
-    canvas.Ellipse(PositionX - Size, PositionY - Size, PositionX + Size, PositionY + Size);
+    canvas.DrawEllipse({1, color, color}, PositionX - Size, PositionY - Size, PositionX + Size,
+                       PositionY + Size);
   }
 
   std::int32_t Column = 0;

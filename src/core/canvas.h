@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bit>
 #include <cstdint>
 
 namespace segregation {
@@ -17,8 +18,8 @@ struct alignas(4) TColor {
 
 // A grey level: red, green and blue all equal to the low byte of `shade`.
 constexpr TColor Grey(int shade) {
-  const auto level = static_cast<std::uint8_t>(shade & 0xFF);
-  return {level, level, level};
+  // Made as one word, rather than byte by byte.
+  return std::bit_cast<TColor>(static_cast<std::uint32_t>(shade & 0xFF) * 0x010101u);
 }
 
 inline constexpr TColor clRed{255, 0, 0};
@@ -26,6 +27,13 @@ inline constexpr TColor clGreen{0, 128, 0};
 inline constexpr TColor clGray{128, 128, 128};
 inline constexpr TColor clBlack{0, 0, 0};
 inline constexpr TColor clWhite{255, 255, 255};
+
+// The pen and brush a shape is drawn with.
+struct TShapeStyle {
+  int PenWidth = 1;
+  TColor Pen;
+  TColor Brush;
+};
 
 // The drawing surface cells and agents draw themselves on. Shapes are given by their left, top,
 // right and bottom edges; the right and bottom edges are exclusive, so a shape covers the pixels
@@ -42,6 +50,14 @@ class TCanvas {
   virtual void Rectangle(int left, int top, int right, int bottom) = 0;
   // Ellipse in the bounding box, outline in the pen, filled with the brush.
   virtual void Ellipse(int left, int top, int right, int bottom) = 0;
+
+  // The pen width, pen colour and brush colour of `style`, then the shape: the same as those
+  // four calls, in one, which a surface may make cheaper than four.
+  virtual void DrawRectangle(TShapeStyle style, int left, int top, int right, int bottom);
+  virtual void DrawEllipse(TShapeStyle style, int left, int top, int right, int bottom);
+
+ private:
+  void SetStyle(TShapeStyle style);
 };
 
 }  // namespace segregation

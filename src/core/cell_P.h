@@ -16,10 +16,8 @@ class TCell {
   // Draws the square with a grey one-pixel outline, filled with the shade or, for a centre, red.
   // Drawing ignores occupancy: it paints over any agent disc inside the square.
   void Draw(TCanvas& canvas) const {
-    canvas.SetPenWidth(0);
-    canvas.SetPenColor(clGray);
-    canvas.SetBrushColor(IsCenter ? clRed : Grey(Shade));
-    canvas.Rectangle(PositionX - Size, PositionY - Size, PositionX + Size, PositionY + Size);
+    canvas.DrawRectangle({0, clGray, IsCenter ? clRed : Grey(Shade)}, PositionX - Size,
+                         PositionY - Size, PositionX + Size, PositionY + Size);
   }
 
   // The fields the phases of a step read for every cell come first.

@@ -9,12 +9,14 @@ TGridSurvey::TGridSurvey(int columns, int rows)
       rows_(rows),
       words_(static_cast<std::size_t>(rows + ReachRows - 1)),
       occupied_(words_, 0),
+      everyCell_(words_, ~std::uint64_t{0}),
       kindOne_(words_, 0),
       cellBits_(static_cast<std::size_t>(columns)),
       columnReach_(static_cast<std::size_t>(columns)),
       distances_(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows), 0),
       nothingFreeWithinReach_(static_cast<std::size_t>(rows), 0),
-      nothingNearerWithinReach_(static_cast<std::size_t>(rows), 0) {
+      nothingNearerWithinReach_(static_cast<std::size_t>(rows), 0),
+      censusDue_(static_cast<std::size_t>(rows), 1) {
   const auto columnBit = [](int column) { return std::uint64_t{1} << (column + 1); };
   for (int column = 0; column < columns_; ++column) {
     std::uint64_t bits = columnBit(column);
@@ -60,6 +62,7 @@ void TGridSurvey::Take(const std::vector<TCell>& cells) {
     });
   }
   otherStates_ = otherStates;
+  AllCensusDue();
   if (distancesChanged) {
     for (std::size_t cell = 0; cell < distances_.size(); ++cell) {
       distances_[cell] = cells[cell].CenterDistance;
@@ -69,8 +72,40 @@ void TGridSurvey::Take(const std::vector<TCell>& cells) {
   if (freed != 0 || distancesChanged) {
     // Changed from outside: what the searches learnt no longer holds.
     std::fill(nothingFreeWithinReach_.begin(), nothingFreeWithinReach_.end(), 0);
+    rememberedNothingFree_ = false;
     std::fill(nothingNearerWithinReach_.begin(), nothingNearerWithinReach_.end(), 0);
   }
+}
+
+bool TGridSurvey::Holds(const std::vector<TCell>& cells) const {
+  std::size_t i = 0;
+  for (int row = 0; row < rows_; ++row) {
+    std::uint64_t occupied = 0;
+    std::uint64_t kindOne = 0;
+    for (int column = 0; column < columns_; ++column, ++i) {
+      const TCell& cell = cells[i];
+      if (cell.Occupied) {
+        occupied |= cellBits_[static_cast<std::size_t>(column)];
+        if (cell.State == 1) {
+          kindOne |= cellBits_[static_cast<std::size_t>(column)];
+        }
+        if (cell.State != 0 && cell.State != 1 && !otherStates_) {
+          return false;
+        }
+      }
+      if (cell.CenterDistance != distances_[i]) {
+        return false;
+      }
+    }
+    bool same = true;
+    ForEachWord(row, [&](std::size_t word) {
+      same = same && occupied_[word] == occupied && kindOne_[word] == kindOne;
+    });
+    if (!same) {
+      return false;
+    }
+  }
+  return true;
 }
 
 void TGridSurvey::Note(int column, int row, const TCell& cell) {
@@ -81,6 +116,10 @@ void TGridSurvey::Note(int column, int row, const TCell& cell) {
     ForgetNothingWithinReach(column, row);
   }
   otherStates_ |= cell.Occupied && cell.State != 0 && cell.State != 1;
+  // The row and the rows above and below it see the change.
+  censusDue_[static_cast<std::size_t>(row == 0 ? rows_ - 1 : row - 1)] = 1;
+  censusDue_[static_cast<std::size_t>(row)] = 1;
+  censusDue_[static_cast<std::size_t>(row == rows_ - 1 ? 0 : row + 1)] = 1;
   ForEachWord(row, [&](std::size_t word) {
     occupied_[word] = (occupied_[word] & ~bits) | occupied;
     kindOne_[word] = (kindOne_[word] & ~bits) | kindOne;
@@ -125,9 +164,11 @@ void TGridSurvey::ForgetNothingWithinReach(int column, int row) {
   int reached = row - Reach < 0 ? row - Reach + rows_ : row - Reach;
   for (int k = 0; k < ReachRows; reached = 0) {
     const int run = std::min(ReachRows - k, rows_ - reached);
-    std::uint64_t* nothingFree = &nothingFreeWithinReach_[static_cast<std::size_t>(reached)];
-    for (int j = 0; j < run; ++j) {
-      nothingFree[j] &= ~reach;
+    if (rememberedNothingFree_) {
+      std::uint64_t* nothingFree = &nothingFreeWithinReach_[static_cast<std::size_t>(reached)];
+      for (int j = 0; j < run; ++j) {
+        nothingFree[j] &= ~reach;
+      }
     }
     if (notFarther != nullptr) {
       std::uint64_t* nothingNearer = &nothingNearerWithinReach_[static_cast<std::size_t>(reached)];
@@ -139,25 +180,14 @@ void TGridSurvey::ForgetNothingWithinReach(int column, int row) {
   }
 }
 
-void TGridSurvey::ScanFree(int column, int row, TTargets& targets) const {
+void TGridSurvey::Scan(int column, const std::uint64_t* allowed, int row, TTargets& targets) const {
   const std::uint64_t* occupied = &occupied_[static_cast<std::size_t>(row)];
   std::uint64_t any = 0;
-  for (std::size_t k = 0; k < targets.Rows.size(); ++k) {
-    targets.Rows[k] = ~occupied[k];
-    any |= targets.Rows[k];
+  for (std::size_t k = 0; k < ReachRows; ++k) {
+    any |= allowed[k] & ~occupied[k];
   }
-  targets.Any = (any & columnReach_[static_cast<std::size_t>(column)]) != 0;
-}
-
-void TGridSurvey::ScanFreeNearer(int column, int row, TTargets& targets) const {
-  const std::uint64_t* nearer =
-      &nearer_[Level(distances_[CellIndex(column, row)]) * words_ + static_cast<std::size_t>(row)];
-  const std::uint64_t* occupied = &occupied_[static_cast<std::size_t>(row)];
-  std::uint64_t any = 0;
-  for (std::size_t k = 0; k < targets.Rows.size(); ++k) {
-    targets.Rows[k] = nearer[k] & ~occupied[k];
-    any |= targets.Rows[k];
-  }
+  targets.Allowed = allowed;
+  targets.Occupied = occupied;
   targets.Any = (any & columnReach_[static_cast<std::size_t>(column)]) != 0;
 }
 

@@ -16,7 +16,7 @@ namespace segregation {
 // for every distance the cells nearer a centre than it. The census reads neighbourhoods off them
 // and the searches for a cell to jump to read off them which cells within reach they could take,
 // instead of visiting the cells one by one. The cells stay the record: Take() reads them all, and
-// whoever changes a cell's Occupied or State during a step passes the change on with Note().
+// whoever changes a cell's Occupied or State afterwards passes the change on with Note().
 //
 // Bit c + 1 of a row word stands for column c; bit 0 repeats the last column and bit columns + 1
 // the first, so that three neighbouring columns on the torus are three neighbouring bits. Words
@@ -30,13 +30,17 @@ class TGridSurvey {
   static constexpr std::int64_t MaxDistanceLevels = 1024;
 
   // The cells within a jump of one cell that a search for a cell to jump to would take.
+  // They are read off the row words when asked for, which stay as they are during a search.
   struct TTargets {
-    std::array<std::uint64_t, ReachRows> Rows;  // word k: the row k - Reach rows away
-    bool Any;                                   // some cell within reach is a target
+    const std::uint64_t* Allowed = nullptr;   // word k: the row k - Reach rows away, the cells
+                                              // the search may take if free
+    const std::uint64_t* Occupied = nullptr;  // word k likewise, the occupied cells
+    bool Any = false;                         // some cell within reach is a target
 
     // Whether the cell a step with this StepY leads to, in this column, is a target.
     bool Holds(int stepY, int column) const {
-      return ((Rows[static_cast<std::size_t>(stepY + Reach)] >> (column + 1)) & 1) != 0;
+      const auto k = static_cast<std::size_t>(stepY + Reach);
+      return (((Allowed[k] & ~Occupied[k]) >> (column + 1)) & 1) != 0;
     }
   };
 
@@ -48,8 +52,19 @@ class TGridSurvey {
 
   // Reads Occupied, State and CenterDistance of every cell, given row by row.
   void Take(const std::vector<TCell>& cells);
+  // Whether the row words and distances are those of the cells.
+  bool Holds(const std::vector<TCell>& cells) const;
   // The cell at (column, row) has a new Occupied or State.
   void Note(int column, int row, const TCell& cell);
+
+  // Whether the census of a row may differ from the last one: some cell in it or next to it
+  // changed, or one of its cells records another agent, since CensusDone(row). Every row is due
+  // after Take() and AllCensusDue().
+  bool CensusDue(int row) const { return censusDue_[static_cast<std::size_t>(row)] != 0; }
+  void CensusDone(int row) { censusDue_[static_cast<std::size_t>(row)] = 0; }
+  void AllCensusDue() { std::fill(censusDue_.begin(), censusDue_.end(), std::uint8_t{1}); }
+  // The cell at (column, row) records another agent (of the same kind).
+  void NoteRecord(int row) { censusDue_[static_cast<std::size_t>(row)] = 1; }
 
   // Some occupied cell has a State other than 0 and 1.
   bool OtherStates() const { return otherStates_; }
@@ -84,6 +99,7 @@ class TGridSurvey {
       ScanFree(column, row, targets);
       if (!targets.Any) {
         Put(nothingFreeWithinReach_, column, row);
+        rememberedNothingFree_ = true;
       }
     }
   }
@@ -125,7 +141,9 @@ class TGridSurvey {
   // Calls write(word) for every word that holds `row`.
   template <typename TWrite>
   void ForEachWord(int row, TWrite write) const {
-    for (auto word = static_cast<std::size_t>((row + Reach) % rows_); word < words_;
+    // The first is (row + Reach) mod rows: a grid has at least Reach rows.
+    const int first = row + Reach >= rows_ ? row + Reach - rows_ : row + Reach;
+    for (auto word = static_cast<std::size_t>(first); word < words_;
          word += static_cast<std::size_t>(rows_)) {
       write(word);
     }
@@ -141,8 +159,16 @@ class TGridSurvey {
         std::clamp<std::int64_t>(distance - nearestDistance_, 0, levels_ - 1));
   }
   // `targets` read off the row words alone.
-  void ScanFree(int column, int row, TTargets& targets) const;
-  void ScanFreeNearer(int column, int row, TTargets& targets) const;
+  void ScanFree(int column, int row, TTargets& targets) const {
+    Scan(column, &everyCell_[static_cast<std::size_t>(row)], row, targets);
+  }
+  void ScanFreeNearer(int column, int row, TTargets& targets) const {
+    Scan(column,
+         &nearer_[Level(distances_[CellIndex(column, row)]) * words_ +
+                  static_cast<std::size_t>(row)],
+         row, targets);
+  }
+  void Scan(int column, const std::uint64_t* allowed, int row, TTargets& targets) const;
   // What a remembered nothing claims, checked by scanning afresh.
   bool NothingFree(int column, int row) const {
     TTargets scanned;
@@ -166,9 +192,10 @@ class TGridSurvey {
 
   int columns_;
   int rows_;
-  std::size_t words_;                    // row words per bit plane
-  std::vector<std::uint64_t> occupied_;  // occupied cells
-  std::vector<std::uint64_t> kindOne_;   // occupied cells whose State is 1
+  std::size_t words_;                     // row words per bit plane
+  std::vector<std::uint64_t> occupied_;   // occupied cells
+  std::vector<std::uint64_t> everyCell_;  // every cell, for the search for any free cell
+  std::vector<std::uint64_t> kindOne_;    // occupied cells whose State is 1
   bool otherStates_ = false;
   std::vector<std::uint64_t> cellBits_;     // per column: its bit and its repeat, if any
   std::vector<std::uint64_t> columnReach_;  // per column: the columns a jump from it can reach
@@ -183,6 +210,8 @@ class TGridSurvey {
   // none again until a cell within reach (nearer a centre than they are) becomes free.
   std::vector<std::uint64_t> nothingFreeWithinReach_;
   std::vector<std::uint64_t> nothingNearerWithinReach_;
+  bool rememberedNothingFree_ = false;   // some cell is remembered in nothingFreeWithinReach_
+  std::vector<std::uint8_t> censusDue_;  // per row: its census may have changed
 };
 
 }  // namespace segregation

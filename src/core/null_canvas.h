@@ -15,6 +15,8 @@ class TNullCanvas final : public TCanvas {
   void SetBrushColor(TColor) override {}
   void Rectangle(int, int, int, int) override { ++Shapes; }
   void Ellipse(int, int, int, int) override { ++Shapes; }
+  void DrawRectangle(TShapeStyle, int, int, int, int) override { ++Shapes; }
+  void DrawEllipse(TShapeStyle, int, int, int, int) override { ++Shapes; }
 
   std::int64_t Shapes = 0;
 };

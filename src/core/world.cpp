@@ -49,8 +49,10 @@ TWorld::TWorld(TWorldWindow& window, int gridColumns, int gridRows, TRandomSourc
   }
   // A step allocates nothing: room for a population that fills the grid is made here.
   agents_.reserve(cells_.size());
+  nearestSquare_.resize(static_cast<std::size_t>(gridColumns_));
   if (TGridSurvey::Fits(gridColumns_)) {
     survey_.emplace(gridColumns_, gridRows_);
+    rowSums_.resize(static_cast<std::size_t>(gridRows_));
   }
 }
 
@@ -96,19 +98,26 @@ void TWorld::LayOutTenCenters() {
   }
   TCanvas& canvas = window_.Canvas();
   for (int row = 0; row < gridRows_; ++row) {
+    // The distance to the nearest centre. Rounding a square root keeps the order of the squares,
+    // so the nearest centre's rounded distance comes from the smallest square: one root per cell
+    // rather than one per centre. The smallest squares of a row are found centre by centre,
+    // along the whole row at a time.
+    std::fill(nearestSquare_.begin(), nearestSquare_.end(), std::numeric_limits<int>::max());
+    for (int k = 0; k < CenterCount; ++k) {
+      const int dy = row - centerRow[k];
+      const int dySquare = dy * dy;
+      const int centerColumnK = centerColumn[k];
+      int* nearest = nearestSquare_.data();
+      const int columns = gridColumns_;  // a local: the stores below cannot change it
+      for (int column = 0; column < columns; ++column) {
+        const int dx = column - centerColumnK;
+        nearest[column] = std::min(nearest[column], dx * dx + dySquare);
+      }
+    }
     for (int column = 0; column < gridColumns_; ++column) {
       TCell& cell = Cell(column, row);
       ClearForSetup(cell);
-      // The distance to the nearest centre. Rounding a square root keeps the order of the
-      // squares, so the nearest centre's rounded distance comes from the smallest square: one
-      // root per cell rather than one per centre.
-      int nearestSquare = std::numeric_limits<int>::max();
-      for (int k = 0; k < CenterCount; ++k) {
-        const int dx = column - centerColumn[k];
-        const int dy = row - centerRow[k];
-        nearestSquare = std::min(nearestSquare, dx * dx + dy * dy);
-      }
-      cell.CenterDistance = RoundedRoot(nearestSquare);
+      cell.CenterDistance = RoundedRoot(nearestSquare_[static_cast<std::size_t>(column)]);
       cell.Draw(canvas);
     }
   }
@@ -157,13 +166,18 @@ void TWorld::PlaceAgents() {
   TCanvas& canvas = window_.Canvas();
   // The population is placed anew: the cells it held are emptied first (after a centre setup
   // there are none), so that no mark outlives its agent.
-  for (TCell& cell : cells_) {
-    if (cell.Occupied) {
-      cell.Occupied = false;
-      cell.Draw(canvas);
+  for (int row = 0; row < gridRows_; ++row) {
+    for (int column = 0; column < gridColumns_; ++column) {
+      TCell& cell = Cell(column, row);
+      if (cell.Occupied) {
+        cell.Occupied = false;
+        cell.Draw(canvas);
+        if (survey_) {
+          survey_->Note(column, row, cell);
+        }
+      }
     }
   }
-  TakeSurvey();
   const auto columns = static_cast<std::uint32_t>(gridColumns_);
   const auto rows = static_cast<std::uint32_t>(gridRows_);
   for (std::size_t i = 0; i < agents_.size(); ++i) {
@@ -185,7 +199,7 @@ void TWorld::PlaceAgents() {
 // --- Run control -----------------------------------------------------------------------------
 
 void TWorld::Step() {
-  TakeSurvey();
+  assert(SurveyIsCurrent() && "cells written by hand need CellsChangedOutside()");
   Relocate();
   Census();
   Drift();
@@ -213,17 +227,17 @@ void TWorld::PauseOrResume() {
 // --- The phases of a step --------------------------------------------------------------------
 
 void TWorld::RelocateUnsatisfied() {
-  TakeSurvey();
+  assert(SurveyIsCurrent() && "cells written by hand need CellsChangedOutside()");
   Relocate();
 }
 
 void TWorld::UpdateSatisfaction() {
-  TakeSurvey();
+  assert(SurveyIsCurrent() && "cells written by hand need CellsChangedOutside()");
   Census();
 }
 
 void TWorld::DriftTowardCenters() {
-  TakeSurvey();
+  assert(SurveyIsCurrent() && "cells written by hand need CellsChangedOutside()");
   Drift();
 }
 
@@ -233,15 +247,28 @@ void TWorld::TakeSurvey() {
   }
 }
 
+void TWorld::CellsChangedOutside() {
+  TakeSurvey();
+}
+
+bool TWorld::SurveyIsCurrent() const {
+  return !survey_ || survey_->Holds(cells_);
+}
+
 void TWorld::Mark(int column, int row, int index) {
   TCell& cell = Cell(column, row);
   const int kind = agents_[static_cast<std::size_t>(index)].Kind;
   const bool changes = !cell.Occupied || cell.State != kind;
+  const bool otherAgent = cell.AgentIndex != index;
   cell.AgentIndex = index;
   cell.State = kind;
   cell.Occupied = true;
-  if (changes && survey_) {
-    survey_->Note(column, row, cell);
+  if (survey_) {
+    if (changes) {
+      survey_->Note(column, row, cell);
+    } else if (otherAgent) {
+      survey_->NoteRecord(row);
+    }
   }
 }
 
@@ -267,22 +294,35 @@ void TWorld::MoveAgent(int index, int column, int row) {
 template <typename TAccepts>
 bool TWorld::Jump(TAgent& agent, int tries, const TGridSurvey::TTargets* targets, TAccepts accepts,
                   int& column, int& row) {
-  if (targets != nullptr && !targets->Any) {
+  if (targets != nullptr ? !targets->Any : !AnyWithinReach(agent, accepts)) {
     agent.ChangeHeading(random_, MaxStep);
     return false;
   }
   for (int attempt = 0; attempt < tries; ++attempt) {
     agent.ChangeHeading(random_, MaxStep);
     column = WrapColumn(agent.Column + agent.StepX);
-    row = WrapRow(agent.Row + agent.StepY);
     if (targets == nullptr) {
+      row = WrapRow(agent.Row + agent.StepY);
       if (accepts(Cell(column, row))) {
         return true;
       }
+    } else if (targets->Holds(agent.StepY, column)) {
+      row = WrapRow(agent.Row + agent.StepY);
+      assert(accepts(std::as_const(*this).Cell(column, row)));
+      return true;
     } else {
-      const bool taken = targets->Holds(agent.StepY, column);
-      assert(taken == accepts(std::as_const(*this).Cell(column, row)));
-      if (taken) {
+      assert(!accepts(std::as_const(*this).Cell(column, WrapRow(agent.Row + agent.StepY))));
+    }
+  }
+  return false;
+}
+
+template <typename TAccepts>
+bool TWorld::AnyWithinReach(const TAgent& agent, TAccepts accepts) const {
+  for (int dy = -MaxStep; dy <= MaxStep; ++dy) {
+    const int row = WrapRow(agent.Row + dy);
+    for (int dx = -MaxStep; dx <= MaxStep; ++dx) {
+      if (accepts(Cell(WrapColumn(agent.Column + dx), row))) {
         return true;
       }
     }
@@ -299,7 +339,10 @@ void TWorld::Relocate() {
   for (int i = 0; i < population; ++i) {
     TAgent& agent = agents_[static_cast<std::size_t>(i)];
     if (agent.Satisfied) {
-      Mark(agent.Column, agent.Row, i);
+      const TCell& cell = CellOf(agent);
+      if (!cell.Occupied || cell.AgentIndex != i || cell.State != agent.Kind) {
+        Mark(agent.Column, agent.Row, i);  // else it is recorded there already
+      }
       ++satisfiedCount_;
     } else {
       ++unsatisfiedCount_;
@@ -360,17 +403,11 @@ void TWorld::Census() {
     }
     judgedThreshold_ = threshold;
     judged_ = true;
+    if (survey_) {
+      survey_->AllCensusDue();
+    }
   }
-  int agents = 0;
-  int same = 0;
-  int other = 0;
-  std::int64_t distance = 0;
-  const auto takeMeasures = [&](const TCell& cell) {
-    ++agents;
-    same += cell.SameCount;
-    other += cell.OtherCount;
-    distance += cell.CenterDistance;
-  };
+  TCensusSums sums;
   if (!survey_ || survey_->OtherStates()) {
     for (int row = 0; row < gridRows_; ++row) {
       for (int column = 0; column < gridColumns_; ++column) {
@@ -378,39 +415,81 @@ void TWorld::Census() {
         if (cell.Occupied) {
           CountNeighbours(column, row);
           JudgeCell(cell);
-          takeMeasures(cell);
+          ++sums.Agents;
+          sums.Same += cell.SameCount;
+          sums.Other += cell.OtherCount;
+          sums.Distance += cell.CenterDistance;
         }
       }
     }
+    if (survey_) {
+      survey_->AllCensusDue();
+    }
   } else {
-    CensusOnSurvey(takeMeasures);
+    sums = CensusOnSurvey();
+    assert(CensusIsCurrent());
   }
-  censusAgents_ = agents;
-  censusSame_ = same;
-  censusOther_ = other;
-  censusDistance_ = distance;
+  censusAgents_ = sums.Agents;
+  censusSame_ = sums.Same;
+  censusOther_ = sums.Other;
+  censusDistance_ = sums.Distance;
 }
 
-template <typename TTakeMeasures>
-void TWorld::CensusOnSurvey(TTakeMeasures& takeMeasures) {
+TWorld::TCensusSums TWorld::CensusOnSurvey() {
   // The same, with each neighbourhood read off the row words: the occupied cells of the cell's
   // own kind around it, itself included and then taken back out, and those of the other kind.
+  // A row whose cells and neighbour rows are as at the last census gives what it gave then.
+  TCensusSums sums;
   for (int row = 0; row < gridRows_; ++row) {
-    const TGridSurvey::TRowNeighbourhood rows = survey_->RowNeighbourhood(row);
-    for (std::uint64_t left = rows.OccupiedColumns; left != 0; left &= left - 1) {
-      const int column = std::countr_zero(left);
+    TCensusSums& rowSums = rowSums_[static_cast<std::size_t>(row)];
+    if (survey_->CensusDue(row)) {
+      survey_->CensusDone(row);
+      rowSums = {};
+      const TGridSurvey::TRowNeighbourhood rows = survey_->RowNeighbourhood(row);
+      for (std::uint64_t left = rows.OccupiedColumns; left != 0; left &= left - 1) {
+        const int column = std::countr_zero(left);
+        TCell& cell = Cell(column, row);
+        int kindZero = 0;
+        int kindOne = 0;
+        rows.CountKinds(column, kindZero, kindOne);
+        // Chosen without a branch: neighbouring kinds follow no pattern a branch could predict.
+        const int ofKindOne = -static_cast<int>(cell.State == 1);
+        cell.SameCount = ((kindOne & ofKindOne) | (kindZero & ~ofKindOne)) - 1;
+        cell.OtherCount = (kindZero & ofKindOne) | (kindOne & ~ofKindOne);
+        JudgeCell(cell);
+        ++rowSums.Agents;
+        rowSums.Same += cell.SameCount;
+        rowSums.Other += cell.OtherCount;
+        rowSums.Distance += cell.CenterDistance;
+      }
+    }
+    sums.Agents += rowSums.Agents;
+    sums.Same += rowSums.Same;
+    sums.Other += rowSums.Other;
+    sums.Distance += rowSums.Distance;
+  }
+  return sums;
+}
+
+bool TWorld::CensusIsCurrent() {
+  for (int row = 0; row < gridRows_; ++row) {
+    for (int column = 0; column < gridColumns_; ++column) {
       TCell& cell = Cell(column, row);
-      int kindZero = 0;
-      int kindOne = 0;
-      rows.CountKinds(column, kindZero, kindOne);
-      // Chosen without a branch: neighbouring kinds follow no pattern a branch could predict.
-      const int ofKindOne = -static_cast<int>(cell.State == 1);
-      cell.SameCount = ((kindOne & ofKindOne) | (kindZero & ~ofKindOne)) - 1;
-      cell.OtherCount = (kindZero & ofKindOne) | (kindOne & ~ofKindOne);
+      if (!cell.Occupied) {
+        continue;
+      }
+      const int same = cell.SameCount;
+      const int other = cell.OtherCount;
+      const bool satisfied = agents_[static_cast<std::size_t>(cell.AgentIndex)].Satisfied;
+      CountNeighbours(column, row);
       JudgeCell(cell);
-      takeMeasures(cell);
+      if (cell.SameCount != same || cell.OtherCount != other ||
+          agents_[static_cast<std::size_t>(cell.AgentIndex)].Satisfied != satisfied) {
+        return false;
+      }
     }
   }
+  return true;
 }
 
 void TWorld::ForgetMeasures() {
@@ -481,7 +560,9 @@ std::string ThresholdPercentText(int eighths, std::string_view decimalSeparator)
 
 int TWorld::RoundedRoot(int square) {
   // The same double as CellDistance's sum of squares: squares of grid differences are exact.
-  return RoundToInt(std::sqrt(static_cast<double>(square)));
+  // The root of a whole number is never a whole number and a half (whose square would end in a
+  // quarter), so rounding halves up instead of to the even neighbour changes nothing.
+  return static_cast<int>(std::sqrt(static_cast<double>(square)) + 0.5);
 }
 
 }  // namespace segregation

@@ -3,8 +3,8 @@
 #include <array>
 #include <cstdint>
 #include <optional>
-#include <string>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -82,6 +82,20 @@ class TWorld {
   void CountNeighbours(int column, int row);
   // Each satisfied agent tries DriftTries jumps to a free cell strictly nearer a centre.
   void DriftTowardCenters();
+  // From now on the phases visit the cells one by one, as on grids too wide for the bit rows:
+  // the reference the fast phases are tested against. The same seed gives the same run.
+  void UsePlainPhases() { survey_.reset(); }
+
+  // --- Changes from outside -------------------------------------------------------------------
+  // Records agent `index` in the cell at (column, row): the cell becomes occupied with the
+  // agent's kind. This is how the phases mark cells; tests place agents by hand with it.
+  void Mark(int column, int row, int index);
+  // The world keeps what its phases read fast (the grid's bit rows, the census of the rows
+  // nothing changed around) in step with its own writes. Whoever writes Occupied, State or
+  // CenterDistance of a cell, or Kind or Satisfied of an agent recorded in a cell, by hand calls
+  // this before the world's next operation; builds with assertions on check at every phase and
+  // census that it was called.
+  void CellsChangedOutside();
 
   // --- Geometry -------------------------------------------------------------------------------
   // Brings a position that left the grid by less than one grid width back onto it.
@@ -137,13 +151,21 @@ class TWorld {
   // The phases of a step, on a survey taken since the cells last changed from outside.
   void Relocate();
   void Census();
-  // The census read off the survey's row words; hands every occupied cell to takeMeasures.
-  template <typename TTakeMeasures>
-  void CensusOnSurvey(TTakeMeasures& takeMeasures);
+  // Sums of a census over the occupied cells of one row, or of the whole grid.
+  struct TCensusSums {
+    int Agents = 0;
+    int Same = 0;
+    int Other = 0;
+    std::int64_t Distance = 0;
+  };
+  // The census read off the survey's row words, of the rows whose census may have changed;
+  // returns the sums over the whole grid.
+  TCensusSums CensusOnSurvey();
+  // Whether every occupied cell holds the counts of its neighbours and its agent the
+  // satisfaction that follows (for assertions).
+  bool CensusIsCurrent();
   void Drift();
 
-  // Records agent `index` in the cell at (column, row).
-  void Mark(int column, int row, int index);
   // The move bookkeeping: clears and redraws the agent's cell, moves the agent to (column, row)
   // and records it there.
   void MoveAgent(int index, int column, int row);
@@ -153,9 +175,14 @@ class TWorld {
   template <typename TAccepts>
   bool Jump(TAgent& agent, int tries, const TGridSurvey::TTargets* targets, TAccepts accepts,
             int& column, int& row);
+  // Whether a jump of the agent can lead to a cell `accepts` says yes to.
+  template <typename TAccepts>
+  bool AnyWithinReach(const TAgent& agent, TAccepts accepts) const;
   // Sets Satisfied of the agent recorded in an occupied cell from the cell's counts.
   void JudgeCell(TCell& cell);
   void TakeSurvey();
+  // Whether the bit rows hold what the cells hold (for assertions).
+  bool SurveyIsCurrent() const;
   // Measures start again with a run.
   void ForgetMeasures();
 
@@ -171,12 +198,17 @@ class TWorld {
   int unsatisfiedCount_ = 0;
   int stepCount_ = 0;
 
+  // The last census of each row, for the rows the next census finds unchanged.
+  std::vector<TCensusSums> rowSums_;
+
   // Sums of the last census over the occupied cells, for the measures.
   int censusAgents_ = 0;
   int censusSame_ = 0;
   int censusOther_ = 0;
   std::int64_t censusDistance_ = 0;
 
+  // Room for the smallest squared distance to a centre of each cell of a row, during a setup.
+  std::vector<int> nearestSquare_;
   // The grid in row words; none on grids too wide for them, which go cell by cell.
   std::optional<TGridSurvey> survey_;
   // Whether an agent is satisfied, by its cell's SameCount * 9 + OtherCount, at a threshold.

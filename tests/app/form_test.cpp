@@ -242,6 +242,7 @@ class Threshold : public FormTest, public ::testing::WithParamInterface<TThresho
         }
       }
     }
+    World().CellsChangedOutside();
     World().UpdateSatisfaction();
     return agents.front().Satisfied;
   }

@@ -84,6 +84,35 @@ INSTANTIATE_TEST_SUITE_P(Cells, CellPixels,
                                            TCellCase{"CentreRedWhateverItsShade", 30, true, Red}),
                          [](const auto& tested) { return std::string(tested.param.Name); });
 
+// A shape with its pen and brush in one call gives the pixels of the four calls it stands for, and
+// leaves the surface with that pen and brush for the shapes after it.
+TEST(ImageCanvasStyledShapes, GiveThePixelsOfTheirFourCalls) {
+  TImageCanvas styled(QSize(120, 60));
+  TImageCanvas fourCalls(QSize(120, 60));
+  const std::array<TShapeStyle, 4> styles{{{0, clGray, Grey(180)},
+                                           {1, clBlack, clBlack},
+                                           {1, clWhite, clRed},
+                                           {3, clGreen, clWhite}}};
+  int left = 2;
+  for (const TShapeStyle& style : styles) {
+    styled.DrawRectangle(style, left, 4, left + 20, 24);
+    styled.DrawEllipse(style, left + 4, 30, left + 14, 40);
+    styled.Rectangle(left, 44, left + 8, 52);  // with the style left behind
+    fourCalls.SetPenWidth(style.PenWidth);
+    fourCalls.SetPenColor(style.Pen);
+    fourCalls.SetBrushColor(style.Brush);
+    fourCalls.Rectangle(left, 4, left + 20, 24);
+    fourCalls.SetPenWidth(style.PenWidth);
+    fourCalls.SetPenColor(style.Pen);
+    fourCalls.SetBrushColor(style.Brush);
+    fourCalls.Ellipse(left + 4, 30, left + 14, 40);
+    fourCalls.Rectangle(left, 44, left + 8, 52);
+    left += 28;
+  }
+  EXPECT_EQ(styled.Image(), fourCalls.Image());
+  EXPECT_FALSE(PixelsOfColor(styled.Image(), Red, styled.Image().rect()).isEmpty());
+}
+
 TEST_F(ImageCanvasTest, NeighbouringCellsMeetInATwoPixelGreyLine) {
   CellAt(3, 7).Draw(canvas);
   CellAt(4, 7).Draw(canvas);

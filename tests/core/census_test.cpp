@@ -93,6 +93,7 @@ TEST(Census, OnlyOccupiedCellsAreCounted) {
   f.PutAgent(10, 10, 0);
   const int leaver = f.PutAgent(11, 10, 0);
   f.World.Cell(11, 10).Occupied = false;  // as when an agent has moved on
+  f.World.CellsChangedOutside();
   f.World.Agents()[static_cast<std::size_t>(leaver)].Row = 30;
   f.World.UpdateSatisfaction();
   EXPECT_EQ(f.World.Cell(10, 10).SameCount, 0);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "headless_window.h"
 #include "world_checks.h"
 #include "world_fixture.h"
 
@@ -149,6 +150,70 @@ INSTANTIATE_TEST_SUITE_P(
                       TGridCase{63, 20, 600, true, "37.5"},  // too wide: cell by cell
                       TGridCase{90, 11, 500, false, "25"}));
 
+// The fast phases against the plain ones, which visit the cells one by one: two worlds with the
+// same seed make the same run, draw for draw, cell for cell, through a change of threshold and a
+// new run.
+::testing::AssertionResult SameWorld(const TWorld& fast, const TWorld& plain) {
+  for (std::size_t i = 0; i < fast.Agents().size(); ++i) {
+    const TAgent& a = fast.Agents()[i];
+    const TAgent& b = plain.Agents()[i];
+    if (a.Column != b.Column || a.Row != b.Row || a.Kind != b.Kind || a.Satisfied != b.Satisfied ||
+        a.StepX != b.StepX || a.StepY != b.StepY) {
+      return ::testing::AssertionFailure() << "agent " << i << " differs";
+    }
+  }
+  for (int row = 0; row < fast.GridRows(); ++row) {
+    for (int column = 0; column < fast.GridColumns(); ++column) {
+      const TCell& a = fast.Cell(column, row);
+      const TCell& b = plain.Cell(column, row);
+      if (a.Occupied != b.Occupied || a.State != b.State || a.AgentIndex != b.AgentIndex ||
+          a.SameCount != b.SameCount || a.OtherCount != b.OtherCount) {
+        return ::testing::AssertionFailure() << "cell (" << column << ", " << row << ") differs";
+      }
+    }
+  }
+  if (fast.SatisfiedCount() != plain.SatisfiedCount() ||
+      fast.UnsatisfiedCount() != plain.UnsatisfiedCount() ||
+      fast.LikeShare() != plain.LikeShare() ||
+      fast.MeanCenterDistance() != plain.MeanCenterDistance()) {
+    return ::testing::AssertionFailure() << "counts or measures differ";
+  }
+  return ::testing::AssertionSuccess();
+}
+
+TEST_P(FastPaths, StepsAsThePlainPhasesDo) {
+  const TGridCase& c = GetParam();
+  THeadlessWindow fastWindow;
+  THeadlessWindow plainWindow;
+  for (THeadlessWindow* window : {&fastWindow, &plainWindow}) {
+    window->AgentCount = std::to_string(c.Agents);
+    window->TenCentersChecked = c.TenCenters;
+    window->Threshold = c.Threshold;
+  }
+  TWorld fast(fastWindow, c.Columns, c.Rows, TRandomSource::Seeded(17));
+  TWorld plain(plainWindow, c.Columns, c.Rows, TRandomSource::Seeded(17));
+  plain.UsePlainPhases();
+  for (TWorld* world : {&fast, &plain}) {
+    world->CreateCells();
+    world->CreateAgents(world->ReadAgentCount());
+  }
+  for (int run = 0; run < 2; ++run) {
+    for (int step = 0; step < 150; ++step) {
+      if (step == 100) {  // the threshold moves one eighth
+        fastWindow.Threshold = plainWindow.Threshold = "50";
+      }
+      fast.Step();
+      plain.Step();
+      ASSERT_TRUE(SameWorld(fast, plain)) << "run " << run << ", step " << step;
+      ASSERT_EQ(fastWindow.Timer, plainWindow.Timer);
+      ASSERT_EQ(fastWindow.NullSurface.Shapes, plainWindow.NullSurface.Shapes);
+    }
+    fastWindow.Threshold = plainWindow.Threshold = c.Threshold;
+    fast.NewRun();
+    plain.NewRun();
+  }
+}
+
 // A satisfied agent at (25, 22), 54 pixels from the middle centre, with every nearer cell within
 // its reach taken: it cannot drift, however often it tries.
 struct TBoxedIn : test::TWorldFixture {
@@ -180,6 +245,7 @@ TEST(FastPaths, ADriftBlockedUntilACellIsFreedFromOutside) {
   }
   // The agent on (24, 21), 41 pixels out, leaves without the world's help.
   f.World.Cell(24, 21).Occupied = false;
+  f.World.CellsChangedOutside();
   f.World.Agents()[static_cast<std::size_t>(f.World.Cell(24, 21).AgentIndex)].Row = 0;
   for (int i = 0; i < 5000 && f.Agent().Column == 25; ++i) {
     f.World.DriftTowardCenters();
@@ -198,12 +264,14 @@ TEST(FastPaths, TheCensusSeesKindsChangedFromOutside) {
   f.World.UpdateSatisfaction();
   EXPECT_EQ(f.World.Cell(10, 10).SameCount, 1);
   f.World.Cell(11, 11).State = 1;
+  f.World.CellsChangedOutside();
   f.World.Agents()[static_cast<std::size_t>(neighbour)].Kind = 1;
   f.World.UpdateSatisfaction();
   EXPECT_EQ(f.World.Cell(10, 10).SameCount, 0);
   EXPECT_EQ(f.World.Cell(10, 10).OtherCount, 1);
   // A kind other than 0 and 1 is a kind of its own.
   f.World.Cell(11, 11).State = 7;
+  f.World.CellsChangedOutside();
   f.PutAgent(9, 9, 7);
   f.World.UpdateSatisfaction();
   EXPECT_EQ(f.World.Cell(10, 10).SameCount, 0);
@@ -211,6 +279,21 @@ TEST(FastPaths, TheCensusSeesKindsChangedFromOutside) {
   EXPECT_EQ(f.World.Cell(9, 9).SameCount, 0) << "(11, 11) is two cells away";
   EXPECT_EQ(f.World.Cell(11, 11).OtherCount, 1);
 }
+
+#ifndef NDEBUG
+// Builds with assertions on stop at the first phase after a hand edit of the cells that was not
+// announced with CellsChangedOutside.
+TEST(FastPathsDeathTest, AHandEditWithoutCellsChangedOutsideIsCaught) {
+  test::TWorldFixture f;
+  f.StartEmpty();
+  f.PutAgent(10, 10, 0);
+  f.World.Cell(11, 10).Occupied = true;
+  EXPECT_DEATH(f.World.UpdateSatisfaction(), "CellsChangedOutside");
+  f.World.CellsChangedOutside();
+  f.World.UpdateSatisfaction();
+  EXPECT_EQ(f.World.Cell(10, 10).SameCount, 1);
+}
+#endif
 
 // On a full grid no cell is free: every unsatisfied agent stays, and its last step is still a
 // step of the full range.

@@ -73,6 +73,7 @@ TEST(Relocation, SatisfiedAgentsStayAndReMarkTheirCells) {
   f.PutAgent(30, 31, 1, true);
   f.World.Cell(3, 4).AgentIndex = 1;  // a stale record is put right
   f.World.Cell(3, 4).State = 1;
+  f.World.CellsChangedOutside();
   f.World.RelocateUnsatisfied();
   EXPECT_EQ(f.World.SatisfiedCount(), 2);
   EXPECT_EQ(f.World.UnsatisfiedCount(), 0);

@@ -25,10 +25,7 @@ inline TAgent AgentAt(int column, int row, int kind, bool satisfied = false) {
 inline int PutAgent(TWorld& world, int column, int row, int kind, bool satisfied = false) {
   world.Agents().push_back(AgentAt(column, row, kind, satisfied));
   const int index = static_cast<int>(world.Agents().size()) - 1;
-  TCell& cell = world.Cell(column, row);
-  cell.Occupied = true;
-  cell.State = kind;
-  cell.AgentIndex = index;
+  world.Mark(column, row, index);
   return index;
 }
 
