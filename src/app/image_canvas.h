@@ -107,8 +107,9 @@ class TImageCanvas final : public TCanvas {
   std::function<void(const QRect&)> changed_;
 };
 
-// Shows the drawing surface from its top-left corner and follows every drawing on it, repainting
-// at most once per screen frame.
+// Shows the drawing surface from its top-left corner and follows every drawing on it: a drawing
+// asks for a repaint of the whole view, which its window's pacer lets come at most once per
+// screen frame, so that the view always shows the surface as a whole step has left it.
 class TImageView final : public QWidget {
  public:
   TImageView(TImageCanvas& canvas, QWidget* parent);
@@ -121,7 +122,7 @@ class TImageView final : public QWidget {
 
  private:
   TImageCanvas& canvas_;
-  TRepaintPacer pacer_;
+  TRepaintRequest repaint_;
 };
 
 }  // namespace segregation
