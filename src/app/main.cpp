@@ -1,10 +1,10 @@
 #include <QApplication>
 
-#include "CellForm.h"
+#include "main_window.h"
 
 int main(int argc, char* argv[]) {
   QApplication application(argc, argv);
-  segregation::TForm1 form;
-  form.show();
+  segregation::TMainWindow window;
+  window.show();
   return QApplication::exec();
 }

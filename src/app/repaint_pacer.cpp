@@ -45,6 +45,9 @@ bool TRepaintPacer::eventFilter(QObject* watched, QEvent* event) {
     return true;
   }
   sinceComposed_.start();
+  for (const std::function<void()>& hook : beforeComposing_) {
+    hook();
+  }
   return false;
 }
 

@@ -3,6 +3,8 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
+#include <functional>
+#include <vector>
 
 class QEvent;
 class QWidget;
@@ -27,6 +29,10 @@ class TRepaintPacer final : public QObject {
   // Milliseconds from one frame to the next.
   int FrameInterval() const { return frame_; }
 
+  // Runs `hook` each time just before the window is composed: a place for texts that need to be
+  // brought up to date no more often than the screen shows them.
+  void BeforeComposing(std::function<void()> hook) { beforeComposing_.push_back(std::move(hook)); }
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -38,6 +44,7 @@ class TRepaintPacer final : public QObject {
   int frame_;
   QElapsedTimer sinceComposed_;  // since the window was last composed
   QTimer composeLater_;          // composes the window once the current frame is over
+  std::vector<std::function<void()>> beforeComposing_;
 };
 
 // A widget's request to be repainted whole, made at its first change since it was last painted;
