@@ -52,6 +52,9 @@ QString Decimal(double value, int decimals) {
 }  // namespace
 
 TMainWindow::TMainWindow(QWidget* parent) : QMainWindow(parent) {
+  AskSavePath = [this](const QString& caption, const QString& suggested, const QString& filter) {
+    return QFileDialog::getSaveFileName(this, caption, QDir::current().filePath(suggested), filter);
+  };
   Form = new TForm1(this);
   setCentralWidget(Form);
   setWindowTitle(Form->windowTitle());
@@ -186,7 +189,7 @@ void TMainWindow::ShowStatus() {
       speed = choice.Status;
     }
   }
-  Lbl_speed->setText("speed: " + speed + (Form->Timer1->isActive() ? "" : " (paused)"));
+  Lbl_speed->setText("speed: " + speed + (Form->Timer1->isActive() ? "" : " (stopped)"));
   Lbl_seed->setText("seed: " + QString::number(world.RunSeed()));
 }
 
@@ -236,11 +239,6 @@ void TMainWindow::SetupWithSeedClick() {
 }
 
 // --- File ----------------------------------------------------------------------------------------
-
-QString TMainWindow::AskSavePath(const QString& caption, const QString& suggested,
-                                 const QString& filter) {
-  return QFileDialog::getSaveFileName(this, caption, QDir::current().filePath(suggested), filter);
-}
 
 void TMainWindow::Save(const QString& path, const QByteArray& contents) {
   try {

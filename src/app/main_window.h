@@ -4,6 +4,7 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 #include "CellForm.h"
@@ -66,6 +67,10 @@ class TMainWindow final : public QMainWindow {
   QLabel* Lbl_speed = nullptr;
   QLabel* Lbl_seed = nullptr;
 
+  // Asks for the file to save to: a caption, a suggested file name and a filter of file types
+  // given, a path or nothing returned. A file dialog unless replaced.
+  std::function<QString(const QString&, const QString&, const QString&)> AskSavePath;
+
   // The texts of the About box and of the model's description.
   static QString AboutText();
   static QString HowItWorksText();
@@ -82,8 +87,6 @@ class TMainWindow final : public QMainWindow {
   void StepClick();
   void SetupWithSeedClick();
   void SpeedClick(int index);
-  // Asks for the file to write; empty when the user gives none.
-  QString AskSavePath(const QString& caption, const QString& suggested, const QString& filter);
   // Writes a file, showing the reason in the error box if it cannot be written.
   void Save(const QString& path, const QByteArray& contents);
   // The run changed: the status bar and the Step action follow by the next frame.
