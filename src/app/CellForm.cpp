@@ -339,6 +339,7 @@ void TForm1::PlotStep(const TStepRecord& record) {
     RChart1->SetDataColor(ToQColor(clBlue));
     RChart1->AddSegment(step <= 1 ? step : step - 1, step <= 1 ? record.LikeShare : prevLikeShare_,
                         step, record.LikeShare);
+    RChart1->SelectScales(TScalePair::Primary);
   }
   prevLikeShare_ = record.LikeShare;
 }

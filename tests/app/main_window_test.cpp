@@ -235,6 +235,8 @@ TEST_F(MainWindowTest, EveryShortcutReachesItsActionFromEveryControl) {
   EXPECT_EQ(form->Edit_anzAg->text(), "800");
   EXPECT_EQ(form->TrB_thresh->value(), 3);
   boxes.Take();
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
   QSignalSpy quit(window->A_quit, &QAction::triggered);
   QTest::keySequence(form->Edit_anzAg, QKeySequence("Ctrl+Q"));
   EXPECT_EQ(quit.count(), 1);
@@ -532,10 +534,13 @@ TEST_F(MainWindowTest, SavedPicturesHoldTheSurfacesAndTheChartsPixels) {
 // The surface on the screen is always a picture the world has drawn whole: after a setup or after
 // a whole step, never halfway through one, however the window's frames fall.
 TEST_F(MainWindowTest, ScreenShowsOnlyPicturesOfWholeSteps) {
+  // The pictures the world has drawn whole: the first run's, then the new run's after its setup
+  // and after each step.
+  std::vector<QImage> drawn{form->Surface().Image().copy(0, 0, 400, 400)};
   form->Edit_anzAg->setText("3");
   window->A_newSetup->trigger();
   window->A_startStop->trigger();
-  std::vector<QImage> drawn{form->Surface().Image().copy(0, 0, 400, 400)};
+  drawn.push_back(form->Surface().Image().copy(0, 0, 400, 400));
   const QPoint panel = form->DrawImage->mapTo(window.get(), QPoint(0, 0));
   int compared = 0;
   for (int step = 0; step < 60; ++step) {
