@@ -38,7 +38,7 @@ class TForm1 final : public QWidget, public TWorldWindow {
   static constexpr int PlottedSteps = 500;  // the chart's horizontal extent
   static constexpr int FontPixels = 10;
   static constexpr int ChartFontPixels = 11;
-  static constexpr int MaxErrorTextPixels = 600;  // wider messages are shortened in the box
+  static constexpr int MaxErrorTextPixels = 600;     // wider messages are shortened in the box
   static constexpr int FastestStepMilliseconds = 1;  // the step timer's design-time interval
   // Steps of a run kept for its export; later steps are not kept.
   static constexpr std::size_t KeptSteps = 1'000'000;

@@ -78,8 +78,7 @@ TMainWindow::TMainWindow(QWidget* parent) : QMainWindow(parent) {
 void TMainWindow::CreateMenus() {
   QMenu* file = menuBar()->addMenu("&File");
   A_savePicture = AddAction(file, "Save &Picture...", QKeySequence(Qt::CTRL | Qt::Key_S));
-  A_saveChart =
-      AddAction(file, "Save &Chart...", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+  A_saveChart = AddAction(file, "Save &Chart...", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
   A_exportData = AddAction(file, "&Export Data...", QKeySequence(Qt::CTRL | Qt::Key_E));
   file->addSeparator();
   A_quit = AddAction(file, "&Quit", QKeySequence(Qt::CTRL | Qt::Key_Q));
@@ -89,10 +88,8 @@ void TMainWindow::CreateMenus() {
   A_step = AddAction(run, "S&tep", QKeySequence(Qt::CTRL | Qt::Key_T));
   run->addSeparator();
   A_newSetup = AddAction(run, "&New Setup", QKeySequence(Qt::CTRL | Qt::Key_N));
-  A_repeatRun =
-      AddAction(run, "&Repeat This Run", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N));
-  A_setupWithSeed =
-      AddAction(run, "Setup with S&eed...", QKeySequence(Qt::CTRL | Qt::Key_D));
+  A_repeatRun = AddAction(run, "&Repeat This Run", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N));
+  A_setupWithSeed = AddAction(run, "Setup with S&eed...", QKeySequence(Qt::CTRL | Qt::Key_D));
   run->addSeparator();
   QMenu* speed = run->addMenu("S&peed");
   auto* speeds = new QActionGroup(this);
@@ -228,11 +225,11 @@ void TMainWindow::SetupWithSeedClick() {
   }
   const std::optional<std::uint64_t> seed = ReadSeed(dialog.textValue());
   if (!seed) {
-    Form->ShowError(std::runtime_error(
-        QStringLiteral("'%1' is not a valid seed: give a whole number from 0 to "
-                       "18446744073709551615")
-            .arg(dialog.textValue())
-            .toStdString()));
+    Form->ShowError(
+        std::runtime_error(QStringLiteral("'%1' is not a valid seed: give a whole number from 0 to "
+                                          "18446744073709551615")
+                               .arg(dialog.textValue())
+                               .toStdString()));
     return;
   }
   Form->NewRun(*seed);
@@ -249,9 +246,10 @@ void TMainWindow::Save(const QString& path, const QByteArray& contents) {
 }
 
 void TMainWindow::SavePictureClick() {
-  const QString path = AskSavePath(QStringLiteral("Save Picture"),
-                                   QStringLiteral("segregation-%1.png").arg(Form->World().RunSeed()),
-                                   QStringLiteral("PNG pictures (*.png)"));
+  const QString path =
+      AskSavePath(QStringLiteral("Save Picture"),
+                  QStringLiteral("segregation-%1.png").arg(Form->World().RunSeed()),
+                  QStringLiteral("PNG pictures (*.png)"));
   if (!path.isEmpty()) {
     Save(path, PngOf(Form->Surface().Image()));
   }
@@ -268,9 +266,10 @@ void TMainWindow::SaveChartClick() {
 }
 
 void TMainWindow::ExportDataClick() {
-  const QString path = AskSavePath(QStringLiteral("Export Data"),
-                                   QStringLiteral("segregation-%1.csv").arg(Form->World().RunSeed()),
-                                   QStringLiteral("Comma-separated values (*.csv)"));
+  const QString path =
+      AskSavePath(QStringLiteral("Export Data"),
+                  QStringLiteral("segregation-%1.csv").arg(Form->World().RunSeed()),
+                  QStringLiteral("Comma-separated values (*.csv)"));
   if (!path.isEmpty()) {
     const std::string text = RunDataText(Form->RunSettings(), Form->World().RunSeed(),
                                          Form->History(), Form->HistoryCut());

@@ -241,8 +241,7 @@ void TRChart::PaintVerticalScale(QPainter& painter, TScalePair pair) const {
     painter.drawLine(x + outward * (MajorTick - 1), y, x, y);
     const int baseline = y + (metrics.ascent() - metrics.descent()) / 2;
     const int labelWidth = metrics.horizontalAdvance(tick.Label);
-    const int labelLeft =
-        left ? x - MajorTick - LabelGap - labelWidth : x + MajorTick + LabelGap;
+    const int labelLeft = left ? x - MajorTick - LabelGap - labelWidth : x + MajorTick + LabelGap;
     painter.drawText(labelLeft, baseline, tick.Label);
   }
 }

@@ -22,7 +22,8 @@ std::string RunDataText(const TRunSettings& settings, std::uint64_t seed,
   text += comment(field::Seed, std::to_string(seed));
   if (cut) {
     const int last = steps.empty() ? 0 : steps.back().Step;
-    text += "# cut after step " + IntToStr(last) + ": the run went on, its later steps are not kept\n";
+    text +=
+        "# cut after step " + IntToStr(last) + ": the run went on, its later steps are not kept\n";
   }
   text += std::string(field::Step) + "," + std::string(field::Satisfied) + "," +
           std::string(field::Unsatisfied) + "," + std::string(field::LikeShare) + "," +

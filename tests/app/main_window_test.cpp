@@ -223,8 +223,8 @@ TEST_F(MainWindowTest, EveryShortcutReachesItsActionFromEveryControl) {
       }
       QSignalSpy triggered(shortcut.Action, &QAction::triggered);
       QTest::keySequence(control, shortcut.Keys);
-      EXPECT_EQ(triggered.count(), 1) << shortcut.Keys.toString().toStdString() << " on "
-                                      << control->metaObject()->className();
+      EXPECT_EQ(triggered.count(), 1)
+          << shortcut.Keys.toString().toStdString() << " on " << control->metaObject()->className();
       if (QApplication::activeModalWidget() != nullptr) {
         ASSERT_TRUE(
             QTest::qWaitFor([] { return QApplication::activeModalWidget() == nullptr; }, 5000));
@@ -293,7 +293,9 @@ INSTANTIATE_TEST_SUITE_P(Choices, Speed,
                                            TSpeedCase{2, "Ctrl+3", 20, "50 steps/s"},
                                            TSpeedCase{3, "Ctrl+4", 100, "10 steps/s"},
                                            TSpeedCase{4, "Ctrl+5", 500, "2 steps/s"}),
-                         [](const auto& tested) { return "Index" + std::to_string(tested.param.Index); });
+                         [](const auto& tested) {
+                           return "Index" + std::to_string(tested.param.Index);
+                         });
 
 // --- Seeds ---------------------------------------------------------------------------------------
 
@@ -432,8 +434,8 @@ TEST_F(MainWindowTest, LikeShareSeriesIsDrawnOnlyWhenSwitchedOn) {
   const QImage shown = form->RChart1->grab().toImage();
   EXPECT_FALSE(test::PixelsOfColor(shown, QColor(0, 0, 255), form->RChart1->PlotArea()).isEmpty());
   // The like share's scale, 0 to 100, stands on the right of the plot area.
-  EXPECT_FALSE(test::DarkPixels(shown, QRect(QPoint(form->RChart1->PlotArea().right() + 3, 0),
-                                             QPoint(368, 319)))
+  EXPECT_FALSE(test::DarkPixels(
+                   shown, QRect(QPoint(form->RChart1->PlotArea().right() + 3, 0), QPoint(368, 319)))
                    .isEmpty());
 
   QTest::keySequence(form->Edit_anzAg, QKeySequence("Ctrl+L"));
@@ -489,8 +491,8 @@ TEST_F(MainWindowTest, ExportWritesEveryStepWithTheSettingsAndSeed) {
 TEST(RunData, SaysWhereItsRecordsWereCut) {
   TRunSettings settings;
   settings.TenCenters = false;
-  const std::string text = RunDataText(settings, 42, {{1, 0, 800, 51.5, 7}, {2, 10, 790, 52, 6.5}},
-                                       true);
+  const std::string text =
+      RunDataText(settings, 42, {{1, 0, 800, 51.5, 7}, {2, 10, 790, 52, 6.5}}, true);
   EXPECT_EQ(text,
             "# agents: 800\n# centres: middle\n# threshold_eighths: 3\n# threshold_percent: 37.5\n"
             "# seed: 42\n# cut after step 2: the run went on, its later steps are not kept\n"
