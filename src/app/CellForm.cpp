@@ -1,7 +1,6 @@
 #include "CellForm.h"
 
 #include <QCheckBox>
-#include <QEvent>
 #include <QFile>
 #include <QFontDatabase>
 #include <QFontMetrics>
@@ -24,6 +23,9 @@ namespace {
 QColor ToQColor(TColor color) {
   return {color.R, color.G, color.B};
 }
+
+// The like share's series on the chart.
+constexpr TColor clBlue{0, 0, 255};
 
 // Wine's free Tahoma, with Tahoma's own metrics; fontconfig does not know it.
 constexpr const char* TahomaFile = "/usr/share/wine/fonts/tahoma.ttf";
@@ -163,17 +165,14 @@ void TForm1::CreateControls() {
   RChart1->SetCaption(QString::fromUtf8(ChartCaption));
 
   Timer1 = new QTimer(this);
-  Timer1->setInterval(1);
+  Timer1->setInterval(FastestStepMilliseconds);
   Timer1->setTimerType(Qt::PreciseTimer);
   timer1Waker_ = new TTimerWaker(*Timer1, this);
   decimalSeparator_ = QLocale().decimalPoint().toStdString();
 
-  composeLater_ = new QTimer(this);
-  composeLater_->setSingleShot(true);
-  connect(composeLater_, &QTimer::timeout, this, [this] {
-    QEvent compose(QEvent::UpdateRequest);
-    event(&compose);
-  });
+  // The window is composed at most once per screen frame: the step label changes every
+  // millisecond, the screen shows a new frame about every sixteen.
+  TRepaintPacer::Of(*this);
 
   for (QLabel* label :
        {lbl_Steps, lbl_timesteps, Label1, Lbl_B, Label2, Lbl_P, Label5, Lbl_TextAnzahl}) {
@@ -191,28 +190,10 @@ void TForm1::CreateControls() {
   // handler.
   connect(B_setup, &QPushButton::clicked, this, &TForm1::B_setupClick);
   connect(B_stop, &QPushButton::clicked, this, &TForm1::B_stopClick);
+  // Return in the count field sets up a run with the count, as "new Setup" does.
+  connect(Edit_anzAg, &QLineEdit::returnPressed, this, &TForm1::B_setupClick);
   connect(TrB_thresh, &QSlider::valueChanged, this, &TForm1::TrB_threshChange);
   connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
-}
-
-// Qt asks a window to compose the parts of it that changed, into its backing store and onto the
-// screen, as soon as the event loop is free again after a change: with a step every millisecond
-// that means a thousand times a second for the step label alone. A request that comes within a
-// frame of the last composition waits for the frame's end; the changes made meanwhile are all
-// composed then, in one go.
-bool TForm1::event(QEvent* event) {
-  if (event->type() == QEvent::UpdateRequest) {
-    if (composeLater_->isActive()) {
-      return true;
-    }
-    const qint64 frame = ScreenFrameMilliseconds();
-    if (sinceComposed_.isValid() && sinceComposed_.elapsed() < frame) {
-      composeLater_->start(static_cast<int>(frame - sinceComposed_.elapsed()));
-      return true;
-    }
-    sinceComposed_.start();
-  }
-  return QWidget::event(event);
 }
 
 // --- Handlers ------------------------------------------------------------------------------------
@@ -250,7 +231,10 @@ void TForm1::FormCreate() {
     TrB_threshChange();
     RChart1->SetScaleBounds(TScalePair::Primary, TAxis::Horizontal, 0, PlottedSteps);
     RChart1->SetScaleBounds(TScalePair::Primary, TAxis::Vertical, 0, count);
+    RChart1->SetScaleBounds(TScalePair::Secondary, TAxis::Horizontal, 0, PlottedSteps);
+    RChart1->SetScaleBounds(TScalePair::Secondary, TAxis::Vertical, 0, 100);
     RChart1->ShowChart();
+    runTenCenters_ = CB_mCent->isChecked();
     SetTimerEnabled(true);
   });
 }
@@ -264,13 +248,19 @@ void TForm1::CreateImage() {
 }
 
 void TForm1::B_setupClick() {
+  NewRun(std::nullopt);
+}
+
+void TForm1::NewRun(std::optional<std::uint64_t> seed) {
   if (Released()) {
     return;
   }
-  Handle([this] {
-    const int count = world_->NewRun();
+  Handle([this, seed] {
+    const int count = world_->NewRun(seed);
+    runTenCenters_ = CB_mCent->isChecked();
     RChart1->SetScaleBounds(TScalePair::Primary, TAxis::Vertical, 0, count);
     RestartChart();
+    RunChanged();
   });
 }
 
@@ -287,7 +277,16 @@ void TForm1::Timer1Timer() {
   }
   Handle([this] {
     world_->Step();
-    PlotStep();
+    const TStepRecord step{world_->StepCount(), world_->SatisfiedCount(),
+                           world_->UnsatisfiedCount(), world_->LikeShare(),
+                           world_->MeanCenterDistance()};
+    if (history_.size() < KeptSteps) {
+      history_.push_back(step);
+    } else {
+      historyCut_ = true;
+    }
+    PlotStep(step);
+    RunChanged();
   });
 }
 
@@ -314,20 +313,24 @@ void TForm1::FormDestroy() {
 
 // --- The chart -----------------------------------------------------------------------------------
 
+// A setup starts the run's records afresh, and both series from (0, 0).
 void TForm1::RestartChart() {
+  history_.clear();
+  historyCut_ = false;
   PrevSatisfied = 0;
   PrevUnsatisfied = 0;
+  prevLikeShare_ = 0;
   RChart1->ClearElements();
   RChart1->MovePen(0, 0);
 }
 
-void TForm1::PlotStep() {
-  const int step = world_->StepCount();
+void TForm1::PlotStep(const TStepRecord& record) {
+  const int step = record.Step;
   if (step >= RChart1->ScaleHigh(TScalePair::Primary, TAxis::Horizontal)) {
     return;
   }
-  const double satisfied = world_->SatisfiedCount();
-  const double unsatisfied = world_->UnsatisfiedCount();
+  const double satisfied = record.Satisfied;
+  const double unsatisfied = record.Unsatisfied;
   RChart1->SelectScales(TScalePair::Primary);
   RChart1->SetDataColor(ToQColor(clRed));
   RChart1->AddSegment(step - 1, PrevSatisfied, step, satisfied);
@@ -335,6 +338,62 @@ void TForm1::PlotStep() {
   RChart1->SetDataColor(ToQColor(clGreen));
   RChart1->AddSegment(step - 1, PrevUnsatisfied, step, unsatisfied);
   PrevUnsatisfied = unsatisfied;
+  if (likeShareShown_) {
+    // The like share is measured from the first step on: its curve starts there.
+    RChart1->SelectScales(TScalePair::Secondary);
+    RChart1->SetDataColor(ToQColor(clBlue));
+    RChart1->AddSegment(step <= 1 ? step : step - 1, step <= 1 ? record.LikeShare : prevLikeShare_,
+                        step, record.LikeShare);
+    RChart1->SelectScales(TScalePair::Primary);
+  }
+  prevLikeShare_ = record.LikeShare;
+}
+
+void TForm1::ReplotRun() {
+  PrevSatisfied = 0;
+  PrevUnsatisfied = 0;
+  prevLikeShare_ = 0;
+  RChart1->ClearElements();
+  RChart1->MovePen(0, 0);
+  for (const TStepRecord& step : history_) {
+    if (step.Step >= RChart1->ScaleHigh(TScalePair::Primary, TAxis::Horizontal)) {
+      break;
+    }
+    PlotStep(step);
+  }
+}
+
+void TForm1::SetLikeShareShown(bool shown) {
+  if (shown == likeShareShown_) {
+    return;
+  }
+  likeShareShown_ = shown;
+  RChart1->ShowSecondaryVerticalScale(shown);
+  ReplotRun();
+}
+
+// --- Around the form -----------------------------------------------------------------------------
+
+int TForm1::StepInterval() const {
+  return Timer1->interval();
+}
+
+// A running timer starts its new period at once; the waker follows it.
+void TForm1::SetStepInterval(int milliseconds) {
+  Timer1->setInterval(milliseconds);
+  if (Timer1->isActive()) {
+    timer1Waker_->Stop();
+    timer1Waker_->Start();
+  }
+  RunChanged();
+}
+
+TRunSettings TForm1::RunSettings() const {
+  TRunSettings settings;
+  settings.Agents = static_cast<int>(world_->Agents().size());
+  settings.TenCenters = runTenCenters_;
+  settings.ThresholdEighths = TrB_thresh->value();
+  return settings;
 }
 
 // --- What the world sees of its window -----------------------------------------------------------
@@ -374,6 +433,7 @@ void TForm1::SetTimerEnabled(bool enabled) {
     Timer1->stop();
     timer1Waker_->Stop();
   }
+  RunChanged();
 }
 
 // The count changes every step. Measuring a text costs more than the rest of showing it, so the

@@ -1,11 +1,15 @@
 #pragma once
 
-#include <QElapsedTimer>
 #include <QWidget>
+#include <cstdint>
 #include <exception>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "experiment.h"
 #include "image_canvas.h"
 #include "rchart.h"
 #include "timer_waker.h"
@@ -13,7 +17,6 @@
 #include "world_window.h"
 
 class QCheckBox;
-class QEvent;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -35,7 +38,10 @@ class TForm1 final : public QWidget, public TWorldWindow {
   static constexpr int PlottedSteps = 500;  // the chart's horizontal extent
   static constexpr int FontPixels = 10;
   static constexpr int ChartFontPixels = 11;
-  static constexpr int MaxErrorTextPixels = 600;  // wider messages are shortened in the box
+  static constexpr int MaxErrorTextPixels = 600;     // wider messages are shortened in the box
+  static constexpr int FastestStepMilliseconds = 1;  // the step timer's interval at the start
+  // Steps of a run kept for its export; later steps are not kept.
+  static constexpr std::size_t KeptSteps = 1'000'000;
 
   explicit TForm1(QWidget* parent = nullptr);
   ~TForm1() override;
@@ -67,6 +73,9 @@ class TForm1 final : public QWidget, public TWorldWindow {
   void FormCreate();
   // Starts a new run with the agent count and centre mode set in the window.
   void B_setupClick();
+  // Starts a new run with the settings in the window, made from `seed`; without one, from a seed
+  // the clock gives.
+  void NewRun(std::optional<std::uint64_t> seed);
   // Pauses or resumes the run.
   void B_stopClick();
   // One step, then its counts are plotted.
@@ -86,6 +95,26 @@ class TForm1 final : public QWidget, public TWorldWindow {
   // The drawing surface, until FormDestroy.
   TImageCanvas& Surface() { return DrawImage->Surface(); }
 
+  // --- Around the form ------------------------------------------------------------------------
+  // Told after every step and whenever the run is set up, paused or resumed.
+  std::function<void()> OnRunChanged;
+  // Milliseconds between steps; FastestStepMilliseconds unless slowed down.
+  int StepInterval() const;
+  void SetStepInterval(int milliseconds);
+  // The like share as a third series on the chart's second scale pair (0 to 100 %, its scale on
+  // the right), drawn for the whole run so far when switched on; off, the chart is the form's.
+  bool LikeShareShown() const { return likeShareShown_; }
+  void SetLikeShareShown(bool shown);
+  // The records of the run's steps so far, at most KeptSteps of them; whether later steps were
+  // left out.
+  const std::vector<TStepRecord>& History() const { return history_; }
+  bool HistoryCut() const { return historyCut_; }
+  // The settings the current run was made with (the threshold as it stands now, since every step
+  // reads it afresh) and its seed.
+  TRunSettings RunSettings() const;
+  // Shows an error in the application's error box.
+  void ShowError(const std::exception& error);
+
   // --- What the world sees of its window ------------------------------------------------------
   std::string AgentCountText() const override;
   bool TenCenters() const override;
@@ -96,21 +125,22 @@ class TForm1 final : public QWidget, public TWorldWindow {
   void SetTimerEnabled(bool enabled) override;
   void ShowStepCount(const std::string& text) override;
 
- protected:
-  // Composes the window at most once per screen frame: the step label changes every
-  // millisecond, the screen shows a new frame about every sixteen.
-  bool event(QEvent* event) override;
-
  private:
   void CreateControls();
   void CreateImage();
   // Both series start again from (0, 0).
   void RestartChart();
-  void PlotStep();
+  void PlotStep(const TStepRecord& step);
+  // Plots the run's steps afresh from its records.
+  void ReplotRun();
+  void RunChanged() {
+    if (OnRunChanged) {
+      OnRunChanged();
+    }
+  }
   // Runs a handler's work; an error it raises is shown to the user and ends the handler.
   template <typename Work>
   void Handle(Work&& work);
-  void ShowError(const std::exception& error);
   // FormDestroy has run: nothing is left to draw on.
   bool Released() const { return DrawImage == nullptr; }
 
@@ -118,11 +148,14 @@ class TForm1 final : public QWidget, public TWorldWindow {
   // The user's decimal separator, as the threshold was last shown with it; the census reads it
   // every step.
   std::string decimalSeparator_;
-  QElapsedTimer sinceComposed_;     // since the window was last composed
-  QTimer* composeLater_ = nullptr;  // composes the window once the current frame is over
   // The step label has room for any count of this many digits.
   qsizetype stepDigitsRoom_ = 0;
   std::unique_ptr<TWorld> world_;
+  bool runTenCenters_ = true;  // the centre mode the run was set up with
+  std::vector<TStepRecord> history_;
+  bool historyCut_ = false;
+  bool likeShareShown_ = false;
+  double prevLikeShare_ = 0;  // plotted for the previous step
 };
 
 // The window font: Tahoma where it can be had, otherwise a plain sans font, at a character height

@@ -263,10 +263,10 @@ const TImageCanvas::TEllipsePattern* TImageCanvas::EllipsePattern(int width, int
 }
 
 TImageView::TImageView(QSize surfaceSize, QWidget* parent)
-    : QWidget(parent), canvas_(surfaceSize), pacer_(*this) {
+    : QWidget(parent), canvas_(surfaceSize), repaint_(*this) {
   // Every paint covers its whole rectangle with the picture: nothing to erase first.
   setAttribute(Qt::WA_OpaquePaintEvent);
-  canvas_.SetChangeListener([this](const QRect& rect) { pacer_.MarkDirty(rect); });
+  canvas_.SetChangeListener([this](const QRect& /*rect*/) { repaint_.MarkDirty(); });
 }
 
 TImageView::~TImageView() {
@@ -274,6 +274,7 @@ TImageView::~TImageView() {
 }
 
 void TImageView::paintEvent(QPaintEvent* event) {
+  repaint_.Painted();
   QPainter painter(this);
   const QImage& image = canvas_.Image();
   const QRect area = event->rect();

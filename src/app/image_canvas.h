@@ -109,8 +109,10 @@ class TImageCanvas final : public TCanvas {
   std::function<void(const QRect&)> changed_;
 };
 
-// Holds the drawing surface and shows it from its top-left corner, following every drawing on it
-// and repainting at most once per screen frame. The surface lives and dies with the view.
+// Holds the drawing surface and shows it from its top-left corner, following every drawing on it:
+// a drawing asks for a repaint of the whole view, which its window's pacer lets come at most once
+// per screen frame, so that the view always shows the surface as a whole step has left it. The
+// surface lives and dies with the view.
 class TImageView final : public QWidget {
  public:
   TImageView(QSize surfaceSize, QWidget* parent);
@@ -125,7 +127,7 @@ class TImageView final : public QWidget {
 
  private:
   TImageCanvas canvas_;
-  TRepaintPacer pacer_;
+  TRepaintRequest repaint_;
 };
 
 }  // namespace segregation

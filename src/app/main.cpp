@@ -1,7 +1,7 @@
 #include <QApplication>
 #include <QIcon>
 
-#include "CellForm.h"
+#include "main_window.h"
 
 int main(int argc, char* argv[]) {
   QApplication application(argc, argv);
@@ -12,7 +12,7 @@ int main(int argc, char* argv[]) {
     icon.addFile(QStringLiteral(":/icons/%1x%1/" SEGREGATION_APP_ID ".png").arg(size));
   }
   QApplication::setWindowIcon(icon);
-  segregation::TForm1 form;
-  form.show();
+  segregation::TMainWindow window;
+  window.show();
   return QApplication::exec();
 }

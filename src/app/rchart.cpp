@@ -61,7 +61,7 @@ TScaleLayout TScaleLayout::For(double low, double high, const QLocale& locale) {
   return layout;
 }
 
-TRChart::TRChart(QWidget* parent) : QWidget(parent), pacer_(*this) {
+TRChart::TRChart(QWidget* parent) : QWidget(parent), repaint_(*this) {
   for (auto& pair : bounds_) {
     pair.fill(TBounds{});
   }
@@ -76,7 +76,7 @@ const TRChart::TBounds& TRChart::Bounds(TScalePair pair, TAxis axis) const {
 }
 
 void TRChart::Changed() {
-  pacer_.MarkAllDirty();
+  repaint_.MarkDirty();
 }
 
 void TRChart::SetScaleBounds(TScalePair pair, TAxis axis, double low, double high) {
@@ -119,12 +119,22 @@ void TRChart::SetCaption(const QString& caption) {
   Changed();
 }
 
-QRect TRChart::PlotArea() const {
-  return {QPoint(MarginLeft, MarginTop), QPoint(width() - MarginRight, height() - MarginBottom)};
+void TRChart::ShowSecondaryVerticalScale(bool shown) {
+  if (shown == secondaryShown_) {
+    return;
+  }
+  secondaryShown_ = shown;
+  ForgetPlot();
+  Changed();
 }
 
-std::vector<TScaleTick> TRChart::Ticks(TAxis axis) const {
-  const TBounds& bounds = Bounds(TScalePair::Primary, axis);
+QRect TRChart::PlotArea() const {
+  const int right = secondaryShown_ ? MarginRightWithScale : MarginRight;
+  return {QPoint(MarginLeft, MarginTop), QPoint(width() - right, height() - MarginBottom)};
+}
+
+std::vector<TScaleTick> TRChart::Ticks(TAxis axis, TScalePair pair) const {
+  const TBounds& bounds = Bounds(pair, axis);
   return TScaleLayout::For(bounds.Low, bounds.High, locale()).Labelled;
 }
 
@@ -141,6 +151,7 @@ int TRChart::MapY(TScalePair pair, double y) const {
 }
 
 void TRChart::paintEvent(QPaintEvent* /*event*/) {
+  repaint_.Painted();
   UpdatePlot();
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing, false);
@@ -155,7 +166,10 @@ void TRChart::paintEvent(QPaintEvent* /*event*/) {
                            QSizeF(plot.size()) * plot_.devicePixelRatio()));
   PaintCaption(painter);
   PaintHorizontalScale(painter);
-  PaintVerticalScale(painter);
+  PaintVerticalScale(painter, TScalePair::Primary);
+  if (secondaryShown_) {
+    PaintVerticalScale(painter, TScalePair::Secondary);
+  }
 }
 
 void TRChart::UpdatePlot() {
@@ -209,23 +223,26 @@ void TRChart::PaintHorizontalScale(QPainter& painter) const {
   }
 }
 
-void TRChart::PaintVerticalScale(QPainter& painter) const {
-  const TBounds& bounds = Bounds(TScalePair::Primary, TAxis::Vertical);
+void TRChart::PaintVerticalScale(QPainter& painter, TScalePair pair) const {
+  const TBounds& bounds = Bounds(pair, TAxis::Vertical);
   const TScaleLayout layout = TScaleLayout::For(bounds.Low, bounds.High, locale());
   const QFontMetrics metrics(font());
-  const int x = PlotArea().left() - 1;
+  const bool left = pair == TScalePair::Primary;
+  const int x = left ? PlotArea().left() - 1 : PlotArea().right() + 1;
+  const int outward = left ? -1 : 1;  // ticks and labels point away from the plot area
   painter.setPen(QPen(Qt::black, 0));
   for (double k = std::ceil(bounds.Low / layout.MinorStep - Tolerance);
        k * layout.MinorStep <= bounds.High + layout.MinorStep * Tolerance; ++k) {
-    const int y = MapY(TScalePair::Primary, k * layout.MinorStep);
-    painter.drawLine(x - MinorTick + 1, y, x, y);
+    const int y = MapY(pair, k * layout.MinorStep);
+    painter.drawLine(x + outward * (MinorTick - 1), y, x, y);
   }
   for (const TScaleTick& tick : layout.Labelled) {
-    const int y = MapY(TScalePair::Primary, tick.Value);
-    painter.drawLine(x - MajorTick + 1, y, x, y);
-    const int right = x - MajorTick - LabelGap;
+    const int y = MapY(pair, tick.Value);
+    painter.drawLine(x + outward * (MajorTick - 1), y, x, y);
     const int baseline = y + (metrics.ascent() - metrics.descent()) / 2;
-    painter.drawText(right - metrics.horizontalAdvance(tick.Label), baseline, tick.Label);
+    const int labelWidth = metrics.horizontalAdvance(tick.Label);
+    const int labelLeft = left ? x - MajorTick - LabelGap - labelWidth : x + MajorTick + LabelGap;
+    painter.drawText(labelLeft, baseline, tick.Label);
   }
 }
 

@@ -14,7 +14,8 @@
 namespace segregation {
 
 // The two pairs of value scales a chart has. Elements are placed against the pair selected when
-// they are added. Only the primary pair is shown.
+// they are added. The primary pair is shown; the secondary vertical scale can be shown on the
+// right.
 enum class TScalePair { Primary, Secondary };
 enum class TAxis { Horizontal, Vertical };
 
@@ -58,6 +59,8 @@ class TRChart final : public QWidget {
  public:
   static constexpr int MarginLeft = 50;
   static constexpr int MarginRight = 20;
+  // The right margin while the secondary vertical scale is shown there.
+  static constexpr int MarginRightWithScale = 40;
   static constexpr int MarginTop = 20;
   static constexpr int MarginBottom = 40;
   static constexpr int CaptionRise = 16;  // from the caption's top to the plot area's top
@@ -79,6 +82,10 @@ class TRChart final : public QWidget {
   void ShowChart();
 
   void SetCaption(const QString& caption);
+  // Shows the secondary vertical scale on the plot area's right, the margin there widened to
+  // hold its labels; hidden, the chart is laid out as without it.
+  void ShowSecondaryVerticalScale(bool shown);
+  bool SecondaryVerticalScaleShown() const { return secondaryShown_; }
 
   // --- What it holds ----------------------------------------------------------------------------
   double ScaleLow(TScalePair pair, TAxis axis) const { return Bounds(pair, axis).Low; }
@@ -87,8 +94,8 @@ class TRChart final : public QWidget {
   const QString& Caption() const { return caption_; }
   // The plot area, its black frame included.
   QRect PlotArea() const;
-  // The labelled ticks of a primary scale as shown.
-  std::vector<TScaleTick> Ticks(TAxis axis) const;
+  // The labelled ticks of a scale as shown.
+  std::vector<TScaleTick> Ticks(TAxis axis, TScalePair pair = TScalePair::Primary) const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -107,7 +114,9 @@ class TRChart final : public QWidget {
 
   void PaintCaption(QPainter& painter) const;
   void PaintHorizontalScale(QPainter& painter) const;
-  void PaintVerticalScale(QPainter& painter) const;
+  // A vertical scale beside the plot area: the primary one on its left, the secondary on its
+  // right.
+  void PaintVerticalScale(QPainter& painter, TScalePair pair) const;
   // Brings the picture of the plot area up to date with the elements and scales.
   void UpdatePlot();
   // Draws elements [from, end) onto a painter clipped to the plot area.
@@ -123,7 +132,8 @@ class TRChart final : public QWidget {
   QColor dataColor_ = Qt::black;
   TScalePair selected_ = TScalePair::Primary;
   QString caption_;
-  TRepaintPacer pacer_;
+  bool secondaryShown_ = false;
+  TRepaintRequest repaint_;
   // The plot area as last painted, white, framed, with elements [0, plotted_) drawn in order.
   // Elements are only ever added at the end, so a paint draws just the ones added since; a change
   // of scales, a removal of the elements or a new size draws them all afresh. The picture has the

@@ -1,5 +1,7 @@
 #include "repaint_pacer.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
@@ -14,31 +16,51 @@ int ScreenFrameMilliseconds() {
   return std::max(1, static_cast<int>(std::lround(1000.0 / rate)));
 }
 
-TRepaintPacer::TRepaintPacer(QWidget& widget) : widget_(widget) {
-  frame_.setSingleShot(true);
-  frame_.setTimerType(Qt::PreciseTimer);  // never early: frames lie a whole interval apart
-  frame_.setInterval(ScreenFrameMilliseconds());
-  QObject::connect(&frame_, &QTimer::timeout, &widget_, [this] { EndFrame(); });
-}
-
-void TRepaintPacer::StartFrame(const QRect& rect) {
-  widget_.update(rect);
-  frame_.start();
-  frameOpen_ = true;
-}
-
-void TRepaintPacer::MarkAllDirty() {
-  MarkDirty(widget_.rect());
-}
-
-void TRepaintPacer::EndFrame() {
-  if (dirty_.isEmpty()) {
-    frameOpen_ = false;
-    return;
+TRepaintPacer& TRepaintPacer::Of(QWidget& widget) {
+  QWidget& window = *widget.window();
+  for (QObject* child : window.children()) {
+    if (auto* pacer = dynamic_cast<TRepaintPacer*>(child)) {
+      return *pacer;
+    }
   }
-  widget_.update(dirty_);
-  dirty_ = QRect();
-  frame_.start();
+  return *new TRepaintPacer(window);
+}
+
+TRepaintPacer::TRepaintPacer(QWidget& window)
+    : QObject(&window), window_(window), frame_(ScreenFrameMilliseconds()) {
+  composeLater_.setSingleShot(true);
+  composeLater_.setTimerType(Qt::PreciseTimer);  // never early: frames lie a whole interval apart
+  connect(&composeLater_, &QTimer::timeout, this, &TRepaintPacer::ComposeNow);
+  window_.installEventFilter(this);
+}
+
+bool TRepaintPacer::eventFilter(QObject* watched, QEvent* event) {
+  if (watched != &window_ || event->type() != QEvent::UpdateRequest) {
+    return false;
+  }
+  if (composeLater_.isActive()) {
+    return true;
+  }
+  if (sinceComposed_.isValid() && sinceComposed_.elapsed() < frame_) {
+    composeLater_.start(static_cast<int>(frame_ - sinceComposed_.elapsed()));
+    return true;
+  }
+  sinceComposed_.start();
+  for (const std::function<void()>& hook : beforeComposing_) {
+    hook();
+  }
+  return false;
+}
+
+void TRepaintPacer::ComposeNow() {
+  QEvent compose(QEvent::UpdateRequest);
+  QCoreApplication::sendEvent(&window_, &compose);
+}
+
+void TRepaintRequest::Request() {
+  TRepaintPacer::Of(widget_);
+  widget_.update();
+  pending_ = true;
 }
 
 }  // namespace segregation

@@ -1,9 +1,12 @@
 #pragma once
 
-#include <QRect>
+#include <QElapsedTimer>
+#include <QObject>
 #include <QTimer>
-#include <algorithm>
+#include <functional>
+#include <vector>
 
+class QEvent;
 class QWidget;
 
 namespace segregation {
@@ -11,44 +14,60 @@ namespace segregation {
 // Milliseconds from one frame to the next on the primary screen.
 int ScreenFrameMilliseconds();
 
-// Asks for the repaint of the parts of a widget that changed, at most once per screen frame
-// however often they change in between: the simulation changes its display every millisecond,
-// the screen shows a new frame about every sixteen. A change after a quiet frame is passed on at
-// once; changes within the frame that follows wait for its end and go out together.
-class TRepaintPacer {
+// Decides when a window is composed, into its backing store and onto the screen: at most once per
+// screen frame, however often what it shows changes in between. The simulation changes its
+// display every millisecond, the screen shows a new frame about every sixteen. Qt asks a window to
+// compose the parts of it that changed as soon as the event loop is free again after a change; a
+// request that comes within a frame of the last composition waits for the frame's end, and the
+// changes made meanwhile are all composed then, in one go. Composition happens between events,
+// never inside a step, so what it puts on the screen is the whole window as one step left it.
+class TRepaintPacer final : public QObject {
  public:
-  explicit TRepaintPacer(QWidget& widget);
+  // The pacer of the window `widget` lies in, made on first use.
+  static TRepaintPacer& Of(QWidget& widget);
 
-  // Called for every shape the world draws: within a frame it only widens the dirty bounds.
-  void MarkDirty(const QRect& rect) {
-    if (rect.isEmpty()) {
-      return;
-    }
-    if (!frameOpen_) {
-      StartFrame(rect);
-    } else if (dirty_.isEmpty()) {
-      dirty_ = rect;
-    } else {
-      dirty_.setCoords(std::min(dirty_.left(), rect.left()), std::min(dirty_.top(), rect.top()),
-                       std::max(dirty_.right(), rect.right()),
-                       std::max(dirty_.bottom(), rect.bottom()));
-    }
-  }
-  void MarkAllDirty();
+  // Milliseconds from one frame to the next.
+  int FrameInterval() const { return frame_; }
 
-  // Milliseconds from one frame to the next on the primary screen.
-  int FrameInterval() const { return frame_.interval(); }
+  // Runs `hook` each time just before the window is composed: a place for texts that need to be
+  // brought up to date no more often than the screen shows them.
+  void BeforeComposing(std::function<void()> hook) { beforeComposing_.push_back(std::move(hook)); }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void StartFrame(const QRect& rect);
-  void EndFrame();
+  explicit TRepaintPacer(QWidget& window);
+  void ComposeNow();
+
+  QWidget& window_;
+  int frame_;
+  QElapsedTimer sinceComposed_;  // since the window was last composed
+  QTimer composeLater_;          // composes the window once the current frame is over
+  std::vector<std::function<void()>> beforeComposing_;
+};
+
+// A widget's request to be repainted whole, made at its first change since it was last painted;
+// the changes that follow before that paint cost nothing more. When the paint comes is its
+// window's pacer's decision.
+class TRepaintRequest {
+ public:
+  explicit TRepaintRequest(QWidget& widget) : widget_(widget) {}
+
+  // Called for every change of what the widget shows.
+  void MarkDirty() {
+    if (!pending_) {
+      Request();
+    }
+  }
+  // Called when the widget paints.
+  void Painted() { pending_ = false; }
+
+ private:
+  void Request();
 
   QWidget& widget_;
-  // Bounds what changed since the current frame began. A step changes over a thousand scattered
-  // squares; keeping them apart would cost more than repainting what lies between them.
-  QRect dirty_;
-  QTimer frame_;  // runs while a frame is open
-  bool frameOpen_ = false;
+  bool pending_ = false;
 };
 
 }  // namespace segregation

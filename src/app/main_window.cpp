@@ -1,0 +1,311 @@
+#include "main_window.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QBuffer>
+#include <QByteArray>
+#include <QDir>
+#include <QFileDialog>
+#include <QImage>
+#include <QInputDialog>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLayout>
+#include <QLocale>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QStatusBar>
+#include <QTimer>
+#include <charconv>
+#include <stdexcept>
+
+#include "repaint_pacer.h"
+#include "run_data.h"
+
+namespace segregation {
+namespace {
+
+QAction* AddAction(QMenu* menu, const QString& text, const QKeySequence& shortcut) {
+  QAction* action = menu->addAction(text);
+  action->setShortcut(shortcut);
+  // The window's own shortcuts, whichever of its controls has the focus.
+  action->setShortcutContext(Qt::WindowShortcut);
+  return action;
+}
+
+QByteArray PngOf(const QImage& image) {
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  if (!image.save(&buffer, "PNG")) {
+    throw std::runtime_error("The picture could not be made into a PNG file");
+  }
+  return png;
+}
+
+// A number in the status bar, with the user's decimal separator.
+QString Decimal(double value, int decimals) {
+  return QLocale().toString(value, 'f', decimals);
+}
+
+}  // namespace
+
+TMainWindow::TMainWindow(QWidget* parent) : QMainWindow(parent) {
+  AskSavePath = [this](const QString& caption, const QString& suggested, const QString& filter) {
+    return QFileDialog::getSaveFileName(this, caption, QDir::current().filePath(suggested), filter);
+  };
+  Form = new TForm1(this);
+  setCentralWidget(Form);
+  setWindowTitle(Form->windowTitle());
+  setFont(Form->font());
+  CreateMenus();
+  CreateStatusBar();
+  // The form keeps its size; the window grows by the bars' heights.
+  layout()->setSizeConstraint(QLayout::SetFixedSize);
+  move(0, 0);
+  TRepaintPacer& pacer = TRepaintPacer::Of(*this);
+  pacer.BeforeComposing([this] {
+    if (statusStale_) {
+      ShowStatus();
+    }
+  });
+  Form->OnRunChanged = [this] { RunChanged(); };
+  RunChanged();
+  ShowStatus();
+}
+
+void TMainWindow::CreateMenus() {
+  QMenu* file = menuBar()->addMenu("&File");
+  A_savePicture = AddAction(file, "Save &Picture...", QKeySequence(Qt::CTRL | Qt::Key_S));
+  A_saveChart = AddAction(file, "Save &Chart...", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+  A_exportData = AddAction(file, "&Export Data...", QKeySequence(Qt::CTRL | Qt::Key_E));
+  file->addSeparator();
+  A_quit = AddAction(file, "&Quit", QKeySequence(Qt::CTRL | Qt::Key_Q));
+
+  QMenu* run = menuBar()->addMenu("&Run");
+  A_startStop = AddAction(run, "&Start / Stop", QKeySequence(Qt::CTRL | Qt::Key_R));
+  A_step = AddAction(run, "S&tep", QKeySequence(Qt::CTRL | Qt::Key_T));
+  run->addSeparator();
+  A_newSetup = AddAction(run, "&New Setup", QKeySequence(Qt::CTRL | Qt::Key_N));
+  A_repeatRun = AddAction(run, "&Repeat This Run", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N));
+  A_setupWithSeed = AddAction(run, "Setup with S&eed...", QKeySequence(Qt::CTRL | Qt::Key_D));
+  run->addSeparator();
+  QMenu* speed = run->addMenu("S&peed");
+  auto* speeds = new QActionGroup(this);
+  speeds->setExclusive(true);
+  for (std::size_t i = 0; i < Speeds.size(); ++i) {
+    QAction* action = AddAction(speed, Speeds[i].Name,
+                                QKeySequence(Qt::CTRL | static_cast<Qt::Key>(Qt::Key_1 + i)));
+    action->setCheckable(true);
+    action->setChecked(Speeds[i].Milliseconds == TForm1::FastestStepMilliseconds);
+    speeds->addAction(action);
+    A_speeds[i] = action;
+    connect(action, &QAction::triggered, this, [this, i] { SpeedClick(static_cast<int>(i)); });
+  }
+
+  QMenu* view = menuBar()->addMenu("&View");
+  A_showLikeShare =
+      AddAction(view, "Show &Similar Share in Chart", QKeySequence(Qt::CTRL | Qt::Key_L));
+  A_showLikeShare->setCheckable(true);
+  A_showLikeShare->setChecked(false);
+
+  QMenu* help = menuBar()->addMenu("&Help");
+  A_howItWorks = AddAction(help, "&How the Model Works", QKeySequence(Qt::Key_F1));
+  A_about = AddAction(help, "&About", QKeySequence(Qt::SHIFT | Qt::Key_F1));
+
+  connect(A_savePicture, &QAction::triggered, this, &TMainWindow::SavePictureClick);
+  connect(A_saveChart, &QAction::triggered, this, &TMainWindow::SaveChartClick);
+  connect(A_exportData, &QAction::triggered, this, &TMainWindow::ExportDataClick);
+  connect(A_quit, &QAction::triggered, this, &QWidget::close);
+  connect(A_startStop, &QAction::triggered, Form, &TForm1::B_stopClick);
+  connect(A_step, &QAction::triggered, this, &TMainWindow::StepClick);
+  connect(A_newSetup, &QAction::triggered, Form, &TForm1::B_setupClick);
+  connect(A_repeatRun, &QAction::triggered, this,
+          [this] { Form->NewRun(Form->World().RunSeed()); });
+  connect(A_setupWithSeed, &QAction::triggered, this, &TMainWindow::SetupWithSeedClick);
+  connect(A_showLikeShare, &QAction::toggled, Form, &TForm1::SetLikeShareShown);
+  connect(A_about, &QAction::triggered, this, [this] {
+    QMessageBox::about(this, QStringLiteral("About Segregation by Move"), AboutText());
+  });
+  connect(A_howItWorks, &QAction::triggered, this, [this] {
+    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("How the Model Works"), HowItWorksText(),
+                    QMessageBox::Ok, this);
+    box.setTextFormat(Qt::RichText);
+    box.exec();
+  });
+}
+
+void TMainWindow::CreateStatusBar() {
+  QStatusBar* bar = statusBar();
+  bar->setSizeGripEnabled(false);
+  const auto addLabel = [bar](const QString& widest) {
+    auto* label = new QLabel(bar);
+    label->setMinimumWidth(label->fontMetrics().horizontalAdvance(widest) + 8);
+    bar->addWidget(label);
+    return label;
+  };
+  Lbl_satisfied = addLabel("satisfied: 1600");
+  Lbl_unsatisfied = addLabel("unsatisfied: 1600");
+  Lbl_similar = addLabel("similar: 100.0 %");
+  Lbl_distance = addLabel("centre distance: 000.00");
+  Lbl_speed = addLabel("speed: 200 steps/s");
+  Lbl_seed = addLabel("seed: 18446744073709551615");
+}
+
+// --- The status bar ------------------------------------------------------------------------------
+
+// Called after every step: only flags the status as stale and asks for the window to be composed;
+// the texts are made just before it is.
+void TMainWindow::RunChanged() {
+  const bool paused = !Form->Timer1->isActive();
+  if (A_step->isEnabled() != paused) {
+    A_step->setEnabled(paused);
+  }
+  if (!statusStale_) {
+    statusStale_ = true;
+    statusBar()->update();
+  }
+}
+
+void TMainWindow::ShowStatus() {
+  statusStale_ = false;
+  TWorld& world = Form->World();
+  const bool measured = world.StepCount() > 0;
+  const QString none = QStringLiteral("\u2013");
+  Lbl_satisfied->setText("satisfied: " +
+                         (measured ? QString::number(world.SatisfiedCount()) : none));
+  Lbl_unsatisfied->setText("unsatisfied: " +
+                           (measured ? QString::number(world.UnsatisfiedCount()) : none));
+  Lbl_similar->setText("similar: " + (measured ? Decimal(world.LikeShare(), 1) + " %" : none));
+  Lbl_distance->setText("centre distance: " +
+                        (measured ? Decimal(world.MeanCenterDistance(), 2) : none));
+  QString speed = QString::number(Form->StepInterval()) + " ms";
+  for (const TSpeed& choice : Speeds) {
+    if (choice.Milliseconds == Form->StepInterval()) {
+      speed = choice.Status;
+    }
+  }
+  Lbl_speed->setText("speed: " + speed + (Form->Timer1->isActive() ? "" : " (stopped)"));
+  Lbl_seed->setText("seed: " + QString::number(world.RunSeed()));
+}
+
+// --- Run -----------------------------------------------------------------------------------------
+
+// A step is taken only while the run is paused; running, the timer takes them.
+void TMainWindow::StepClick() {
+  if (!Form->Timer1->isActive()) {
+    Form->Timer1Timer();
+  }
+}
+
+void TMainWindow::SpeedClick(int index) {
+  Form->SetStepInterval(Speeds[static_cast<std::size_t>(index)].Milliseconds);
+}
+
+std::optional<std::uint64_t> TMainWindow::ReadSeed(const QString& text) {
+  const std::string digits = text.trimmed().toStdString();
+  std::uint64_t seed = 0;
+  const char* end = digits.data() + digits.size();
+  const auto [stop, error] = std::from_chars(digits.data(), end, seed, 10);
+  if (digits.empty() || error != std::errc() || stop != end) {
+    return std::nullopt;
+  }
+  return seed;
+}
+
+void TMainWindow::SetupWithSeedClick() {
+  QInputDialog dialog(this);
+  dialog.setWindowTitle(QStringLiteral("Setup with Seed"));
+  dialog.setLabelText(QStringLiteral("Seed (a whole number from 0 to 18446744073709551615):"));
+  dialog.setInputMode(QInputDialog::TextInput);
+  dialog.setTextValue(QString::number(Form->World().RunSeed()));
+  if (dialog.exec() != QDialog::Accepted) {
+    return;
+  }
+  const std::optional<std::uint64_t> seed = ReadSeed(dialog.textValue());
+  if (!seed) {
+    Form->ShowError(
+        std::runtime_error(QStringLiteral("'%1' is not a valid seed: give a whole number from 0 to "
+                                          "18446744073709551615")
+                               .arg(dialog.textValue())
+                               .toStdString()));
+    return;
+  }
+  Form->NewRun(*seed);
+}
+
+// --- File ----------------------------------------------------------------------------------------
+
+void TMainWindow::Save(const QString& path, const QByteArray& contents) {
+  try {
+    WriteWholeFile(path, contents);
+  } catch (const std::exception& error) {
+    Form->ShowError(error);
+  }
+}
+
+void TMainWindow::SavePictureClick() {
+  const QString path =
+      AskSavePath(QStringLiteral("Save Picture"),
+                  QStringLiteral("segregation-%1.png").arg(Form->World().RunSeed()),
+                  QStringLiteral("PNG pictures (*.png)"));
+  if (!path.isEmpty()) {
+    Save(path, PngOf(Form->Surface().Image()));
+  }
+}
+
+void TMainWindow::SaveChartClick() {
+  const QString path =
+      AskSavePath(QStringLiteral("Save Chart"),
+                  QStringLiteral("segregation-chart-%1.png").arg(Form->World().RunSeed()),
+                  QStringLiteral("PNG pictures (*.png)"));
+  if (!path.isEmpty()) {
+    Save(path, PngOf(Form->RChart1->grab().toImage()));
+  }
+}
+
+void TMainWindow::ExportDataClick() {
+  const QString path =
+      AskSavePath(QStringLiteral("Export Data"),
+                  QStringLiteral("segregation-%1.csv").arg(Form->World().RunSeed()),
+                  QStringLiteral("Comma-separated values (*.csv)"));
+  if (!path.isEmpty()) {
+    const std::string text = RunDataText(Form->RunSettings(), Form->World().RunSeed(),
+                                         Form->History(), Form->HistoryCut());
+    Save(path, QByteArray::fromStdString(text));
+  }
+}
+
+// --- Help ----------------------------------------------------------------------------------------
+
+QString TMainWindow::AboutText() {
+  return QStringLiteral(
+             "<p><b>Segregation by Move</b><br>version %1</p>"
+             "<p>A simulation of segregation by movement: two kinds of agents on a grid that "
+             "wraps around, moving until each is content with its neighbourhood.</p>"
+             "<p>Copyright 2026 Segregation by Move developers.<br>Released under the MIT "
+             "licence: free to use, copy, change and pass on, with no warranty.</p>")
+      .arg(QString::fromUtf8(Version));
+}
+
+QString TMainWindow::HowItWorksText() {
+  return QStringLiteral(
+      "<p><b>Kinds.</b> Agents of two kinds, drawn black and white, live on a grid of 40 by 40 "
+      "cells whose edges wrap around: an agent at the right edge has neighbours at the left "
+      "edge. Each cell holds at most one agent; some cells are centres, drawn red.</p>"
+      "<p><b>Threshold.</b> An agent looks at the eight cells around it. It is satisfied when "
+      "the share of its own kind among the occupied ones is above the threshold set with the "
+      "track bar, in eighths (3/8 = 37.5 % at start).</p>"
+      "<p><b>Relocation.</b> Each step, every agent that is not satisfied jumps to a free cell "
+      "found by random tries nearby.</p>"
+      "<p><b>Drift toward centres.</b> Every satisfied agent then tries a few random jumps and "
+      "takes the first free cell that lies strictly nearer one of the centres: ten random "
+      "centres, or the middle cell alone.</p>"
+      "<p><b>Stop rule.</b> The run stops by itself at the first step in which no agent is "
+      "unsatisfied. The chart plots the satisfied agents in red and the unsatisfied in green; "
+      "the status bar shows the share of like neighbours (similar) and the mean distance of the "
+      "agents from their nearest centre.</p>");
+}
+
+}  // namespace segregation

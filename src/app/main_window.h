@@ -1,0 +1,99 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+#include "CellForm.h"
+
+class QAction;
+class QActionGroup;
+class QLabel;
+
+namespace segregation {
+
+// The program's window: the form, with a menu bar above it and a status bar below it. The menus
+// save the drawing surface and the chart as pictures and export the run's steps, run, pause, step
+// and set up the world (again with the current run's seed, or with a seed typed in), choose the
+// speed and the chart's like-share series, and explain the model. The status bar shows the run's
+// counts, measures, speed and seed.
+class TMainWindow final : public QMainWindow {
+ public:
+  static constexpr const char* Version = SEGREGATION_VERSION;
+
+  // A choice of the step timer's interval.
+  struct TSpeed {
+    const char* Name;  // in the menu
+    int Milliseconds;
+    const char* Status;  // in the status bar
+  };
+  static constexpr std::array<TSpeed, 5> Speeds{{
+      {"&Fastest", 1, "fastest"},
+      {"&200 Steps per Second", 5, "200 steps/s"},
+      {"&50 Steps per Second", 20, "50 steps/s"},
+      {"&10 Steps per Second", 100, "10 steps/s"},
+      {"&2 Steps per Second", 500, "2 steps/s"},
+  }};
+
+  explicit TMainWindow(QWidget* parent = nullptr);
+  TMainWindow(const TMainWindow&) = delete;
+  TMainWindow& operator=(const TMainWindow&) = delete;
+
+  TForm1* Form = nullptr;
+
+  // --- Actions --------------------------------------------------------------------------------
+  QAction* A_savePicture = nullptr;
+  QAction* A_saveChart = nullptr;
+  QAction* A_exportData = nullptr;
+  QAction* A_quit = nullptr;
+  QAction* A_startStop = nullptr;
+  QAction* A_step = nullptr;
+  QAction* A_newSetup = nullptr;
+  QAction* A_repeatRun = nullptr;
+  QAction* A_setupWithSeed = nullptr;
+  std::array<QAction*, Speeds.size()> A_speeds{};
+  QAction* A_showLikeShare = nullptr;
+  QAction* A_about = nullptr;
+  QAction* A_howItWorks = nullptr;
+
+  // --- Status bar -----------------------------------------------------------------------------
+  QLabel* Lbl_satisfied = nullptr;
+  QLabel* Lbl_unsatisfied = nullptr;
+  QLabel* Lbl_similar = nullptr;
+  QLabel* Lbl_distance = nullptr;
+  QLabel* Lbl_speed = nullptr;
+  QLabel* Lbl_seed = nullptr;
+
+  // Asks for the file to save to: a caption, a suggested file name and a filter of file types
+  // given, a path or nothing returned. A file dialog unless replaced.
+  std::function<QString(const QString&, const QString&, const QString&)> AskSavePath;
+
+  // The texts of the About box and of the model's description.
+  static QString AboutText();
+  static QString HowItWorksText();
+  // A seed as typed: a whole number from 0 to 2^64 - 1, blanks around it allowed.
+  static std::optional<std::uint64_t> ReadSeed(const QString& text);
+
+ private:
+  void CreateMenus();
+  void CreateStatusBar();
+  // The handlers of the menus' actions.
+  void SavePictureClick();
+  void SaveChartClick();
+  void ExportDataClick();
+  void StepClick();
+  void SetupWithSeedClick();
+  void SpeedClick(int index);
+  // Writes a file, showing the reason in the error box if it cannot be written.
+  void Save(const QString& path, const QByteArray& contents);
+  // The run changed: the status bar and the Step action follow by the next frame.
+  void RunChanged();
+  void ShowStatus();
+
+  bool statusStale_ = true;
+};
+
+}  // namespace segregation

@@ -1,0 +1,568 @@
+// The window around the form: its menus and their shortcuts, the status bar, seeds, speeds,
+// pictures and run data saved, and the chart's like-share series; driven through its actions and
+// keys as a user drives it.
+#include "main_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QImage>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QSet>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextStream>
+#include <QTimer>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "experiment.h"
+#include "form_support.h"
+#include "number_text.h"
+#include "pixel_checks.h"
+#include "run_data.h"
+
+namespace segregation {
+namespace {
+
+using test::ExpectErrorBox;
+using test::TBoxAnswerer;
+
+// Answers the seed dialogs the window opens with `SeedText`, and its questions for a file to save
+// to with `FilePath`; any other dialog but a message box is cancelled.
+class TDialogAnswerer {
+ public:
+  TDialogAnswerer() {
+    poll_.setInterval(5);
+    QObject::connect(&poll_, &QTimer::timeout, [this] { Answer(); });
+    poll_.start();
+  }
+  QString FilePath;
+  QString SeedText;
+  int FileDialogs = 0;
+  int SeedDialogs = 0;
+
+ private:
+  void Answer() {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (auto* seed = qobject_cast<QInputDialog*>(modal)) {
+      ++SeedDialogs;
+      seed->setTextValue(SeedText);
+      seed->accept();
+    } else if (auto* dialog = qobject_cast<QDialog*>(modal);
+               dialog != nullptr && qobject_cast<QMessageBox*>(modal) == nullptr) {
+      dialog->reject();
+    }
+  }
+  QTimer poll_;
+};
+
+// A step as the core records it, from the window's world.
+TStepRecord RecordOf(const TWorld& world) {
+  return {world.StepCount(), world.SatisfiedCount(), world.UnsatisfiedCount(), world.LikeShare(),
+          world.MeanCenterDistance()};
+}
+
+::testing::AssertionResult SameRecords(const std::vector<TStepRecord>& window,
+                                       const std::vector<TStepRecord>& runner) {
+  if (window.size() != runner.size()) {
+    return ::testing::AssertionFailure()
+           << window.size() << " steps in the window, " << runner.size() << " by the runner";
+  }
+  for (std::size_t i = 0; i < window.size(); ++i) {
+    const TStepRecord& a = window[i];
+    const TStepRecord& b = runner[i];
+    if (a.Step != b.Step || a.Satisfied != b.Satisfied || a.Unsatisfied != b.Unsatisfied ||
+        a.LikeShare != b.LikeShare || a.MeanCenterDistance != b.MeanCenterDistance) {
+      return ::testing::AssertionFailure()
+             << "step " << b.Step << ": window " << a.Satisfied << "/" << a.Unsatisfied << "/"
+             << a.LikeShare << "/" << a.MeanCenterDistance << ", runner " << b.Satisfied << "/"
+             << b.Unsatisfied << "/" << b.LikeShare << "/" << b.MeanCenterDistance;
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// The window shown and active, its run paused before its first step.
+class MainWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    window = std::make_unique<TMainWindow>();
+    window->AskSavePath = [this](const QString&, const QString&, const QString&) {
+      ++dialogs.FileDialogs;
+      return dialogs.FilePath;
+    };
+    form = window->Form;
+    ASSERT_TRUE(form->Timer1->isActive());
+    window->A_startStop->trigger();
+    ASSERT_FALSE(form->Timer1->isActive());
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    ASSERT_EQ(form->World().StepCount(), 0);
+  }
+  void TearDown() override {
+    for (const test::TBoxSeen& box : boxes.Take()) {
+      ADD_FAILURE() << "unexpected message box: " << box.Text.toStdString();
+    }
+  }
+
+  // Steps through the Step action, each step's record as the world has it.
+  std::vector<TStepRecord> StepThrough(int steps) {
+    std::vector<TStepRecord> records;
+    for (int i = 0; i < steps; ++i) {
+      window->A_step->trigger();
+      records.push_back(RecordOf(form->World()));
+    }
+    return records;
+  }
+
+  // Waits until the status bar has been brought up to date with the world.
+  bool StatusShows(QLabel* label, const QString& text) {
+    return QTest::qWaitFor([&] { return label->text() == text; }, 5000);
+  }
+
+  TBoxAnswerer boxes;
+  TDialogAnswerer dialogs;
+  std::unique_ptr<TMainWindow> window;
+  TForm1* form = nullptr;
+  QTemporaryDir folder;
+};
+
+// --- The window ----------------------------------------------------------------------------------
+
+TEST_F(MainWindowTest, HoldsTheFormUnchangedBetweenItsMenuBarAndStatusBar) {
+  EXPECT_EQ(window->centralWidget(), form);
+  EXPECT_EQ(form->size(), QSize(800, 482));
+  EXPECT_EQ(form->B_setup->geometry(), QRect(428, 8, 75, 25));
+  EXPECT_EQ(window->windowTitle(), "Segregation by Move ");
+  EXPECT_EQ(form->mapTo(window.get(), QPoint(0, 0)).y(), window->menuBar()->height());
+  EXPECT_EQ(window->height(), window->menuBar()->height() + 482 + window->statusBar()->height());
+  EXPECT_EQ(window->width(), 800);
+  std::vector<QString> menus;
+  for (QAction* menu : window->menuBar()->actions()) {
+    menus.push_back(menu->text());
+  }
+  EXPECT_EQ(menus, (std::vector<QString>{"&File", "&Run", "&View", "&Help"}));
+  // Defaults as the form has them.
+  EXPECT_EQ(form->StepInterval(), 1);
+  EXPECT_TRUE(window->A_speeds[0]->isChecked());
+  EXPECT_FALSE(window->A_showLikeShare->isChecked());
+  EXPECT_FALSE(form->RChart1->SecondaryVerticalScaleShown());
+}
+
+// Every action has its own shortcut, and it reaches the action whichever control has the focus:
+// typing in the count field, a button, the check box or the track bar.
+TEST_F(MainWindowTest, EveryShortcutReachesItsActionFromEveryControl) {
+  struct TShortcut {
+    QAction* Action;
+    QKeySequence Keys;
+  };
+  const std::vector<TShortcut> shortcuts{
+      {window->A_savePicture, QKeySequence("Ctrl+S")},
+      {window->A_saveChart, QKeySequence("Ctrl+Shift+S")},
+      {window->A_exportData, QKeySequence("Ctrl+E")},
+      {window->A_startStop, QKeySequence("Ctrl+R")},
+      {window->A_step, QKeySequence("Ctrl+T")},
+      {window->A_newSetup, QKeySequence("Ctrl+N")},
+      {window->A_repeatRun, QKeySequence("Ctrl+Shift+N")},
+      {window->A_setupWithSeed, QKeySequence("Ctrl+D")},
+      {window->A_speeds[0], QKeySequence("Ctrl+1")},
+      {window->A_speeds[1], QKeySequence("Ctrl+2")},
+      {window->A_speeds[2], QKeySequence("Ctrl+3")},
+      {window->A_speeds[3], QKeySequence("Ctrl+4")},
+      {window->A_speeds[4], QKeySequence("Ctrl+5")},
+      {window->A_showLikeShare, QKeySequence("Ctrl+L")},
+      {window->A_howItWorks, QKeySequence("F1")},
+      {window->A_about, QKeySequence("Shift+F1")},
+      {window->A_quit, QKeySequence("Ctrl+Q")},
+  };
+  // Every action of every menu is listed, each with a shortcut of its own.
+  QSet<QAction*> listed;
+  for (const TShortcut& shortcut : shortcuts) {
+    EXPECT_EQ(shortcut.Action->shortcut(), shortcut.Keys) << shortcut.Action->text().toStdString();
+    listed.insert(shortcut.Action);
+  }
+  const QList<QMenu*> menus = window->menuBar()->findChildren<QMenu*>();
+  for (QMenu* menu : menus) {
+    for (QAction* action : menu->actions()) {
+      if (!action->isSeparator() && action->menu() == nullptr) {
+        EXPECT_TRUE(listed.contains(action)) << action->text().toStdString();
+      }
+    }
+  }
+  int saves = 0;
+  for (QWidget* control : std::vector<QWidget*>{form->Edit_anzAg, form->B_setup, form->B_stop,
+                                                form->CB_mCent, form->TrB_thresh}) {
+    for (const TShortcut& shortcut : shortcuts) {
+      if (shortcut.Action == window->A_quit) {
+        continue;
+      }
+      window->activateWindow();  // again, after a dialog the last shortcut opened
+      ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+      control->setFocus();
+      dialogs.FilePath = folder.filePath(QString::number(++saves));  // a new file each time
+      if (shortcut.Action == window->A_step && form->Timer1->isActive()) {
+        window->A_startStop->trigger();  // Step is for a paused run
+      }
+      QSignalSpy triggered(shortcut.Action, &QAction::triggered);
+      QTest::keySequence(control, shortcut.Keys);
+      EXPECT_EQ(triggered.count(), 1)
+          << shortcut.Keys.toString().toStdString() << " on " << control->metaObject()->className();
+      if (QApplication::activeModalWidget() != nullptr) {
+        ASSERT_TRUE(
+            QTest::qWaitFor([] { return QApplication::activeModalWidget() == nullptr; }, 5000));
+      }
+    }
+  }
+  // The keys typed nothing into the count field and moved nothing.
+  EXPECT_EQ(form->Edit_anzAg->text(), "800");
+  EXPECT_EQ(form->TrB_thresh->value(), 3);
+  boxes.Take();
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  QSignalSpy quit(window->A_quit, &QAction::triggered);
+  QTest::keySequence(form->Edit_anzAg, QKeySequence("Ctrl+Q"));
+  EXPECT_EQ(quit.count(), 1);
+  EXPECT_FALSE(window->isVisible());
+}
+
+// --- Run -----------------------------------------------------------------------------------------
+
+TEST_F(MainWindowTest, StepTakesExactlyOneStepAndOnlyWhilePaused) {
+  EXPECT_TRUE(window->A_step->isEnabled());
+  QTest::keySequence(form->B_setup, QKeySequence("Ctrl+T"));
+  EXPECT_EQ(form->World().StepCount(), 1);
+  EXPECT_EQ(form->lbl_Steps->text(), "1");
+  EXPECT_EQ(form->RChart1->Elements().size(), 3u);
+  QTest::qWait(20);
+  EXPECT_EQ(form->World().StepCount(), 1);  // and the run stays paused
+  window->A_step->trigger();
+  EXPECT_EQ(form->World().StepCount(), 2);
+
+  window->A_startStop->trigger();
+  EXPECT_TRUE(form->Timer1->isActive());
+  EXPECT_FALSE(window->A_step->isEnabled());
+  window->A_startStop->trigger();
+  EXPECT_TRUE(window->A_step->isEnabled());
+}
+
+struct TSpeedCase {
+  int Index;
+  const char* Keys;
+  int Milliseconds;
+  const char* Status;
+
+  friend void PrintTo(const TSpeedCase& tested, std::ostream* out) { *out << tested.Status; }
+};
+
+class Speed : public MainWindowTest, public ::testing::WithParamInterface<TSpeedCase> {};
+
+TEST_P(Speed, SetsTheStepTimersInterval) {
+  if (GetParam().Index == 0) {
+    QTest::keySequence(form->Edit_anzAg, QKeySequence("Ctrl+3"));  // away from the default first
+  }
+  QTest::keySequence(form->Edit_anzAg, QKeySequence(GetParam().Keys));
+  EXPECT_TRUE(window->A_speeds[static_cast<std::size_t>(GetParam().Index)]->isChecked());
+  EXPECT_EQ(form->Timer1->interval(), GetParam().Milliseconds);
+  EXPECT_FALSE(form->Timer1->isActive());  // a paused run stays paused
+  window->A_startStop->trigger();
+  EXPECT_EQ(form->Timer1->interval(), GetParam().Milliseconds);
+  EXPECT_TRUE(StatusShows(window->Lbl_speed, QString("speed: ") + GetParam().Status));
+}
+
+INSTANTIATE_TEST_SUITE_P(Choices, Speed,
+                         ::testing::Values(TSpeedCase{0, "Ctrl+1", 1, "fastest"},
+                                           TSpeedCase{1, "Ctrl+2", 5, "200 steps/s"},
+                                           TSpeedCase{2, "Ctrl+3", 20, "50 steps/s"},
+                                           TSpeedCase{3, "Ctrl+4", 100, "10 steps/s"},
+                                           TSpeedCase{4, "Ctrl+5", 500, "2 steps/s"}),
+                         [](const auto& tested) {
+                           return "Index" + std::to_string(tested.param.Index);
+                         });
+
+// --- Seeds ---------------------------------------------------------------------------------------
+
+struct TSeedCase {
+  const char* Name;
+  bool Typed;  // a seed typed into "Setup with Seed...", else "Repeat This Run"
+  bool TenCenters;
+  int ThresholdKeys;  // presses of the track bar's right arrow from 3/8
+  const char* Agents;
+
+  friend void PrintTo(const TSeedCase& tested, std::ostream* out) { *out << tested.Name; }
+};
+
+class SameSeed : public MainWindowTest, public ::testing::WithParamInterface<TSeedCase> {};
+
+// A run set up with a seed is, step for step, the experiments runner's run of that seed.
+TEST_P(SameSeed, GivesTheRunnersRunStepForStep) {
+  const TSeedCase& tested = GetParam();
+  form->CB_mCent->setChecked(tested.TenCenters);
+  for (int i = 0; i < tested.ThresholdKeys; ++i) {
+    QTest::keyClick(form->TrB_thresh, Qt::Key_Right);
+  }
+  form->Edit_anzAg->setText(tested.Agents);
+  std::uint64_t seed = 0;
+  if (tested.Typed) {
+    seed = 9876543210123456789ULL;
+    dialogs.SeedText = " 9876543210123456789 ";
+    QTest::keySequence(form->Edit_anzAg, QKeySequence("Ctrl+D"));
+    EXPECT_EQ(dialogs.SeedDialogs, 1);
+  } else {
+    // A first run with these settings, stepped a little; then the same again.
+    QTest::keyClick(form->Edit_anzAg, Qt::Key_Return);
+    window->A_startStop->trigger();
+    StepThrough(7);
+    seed = form->World().RunSeed();
+    QTest::keySequence(form->B_setup, QKeySequence("Ctrl+Shift+N"));
+  }
+  ASSERT_TRUE(form->Timer1->isActive());
+  window->A_startStop->trigger();
+  EXPECT_EQ(form->World().RunSeed(), seed);
+  EXPECT_TRUE(StatusShows(window->Lbl_seed, "seed: " + QString::number(seed)));
+
+  TRunSettings settings;
+  settings.Agents = std::stoi(tested.Agents);
+  settings.TenCenters = tested.TenCenters;
+  settings.ThresholdEighths = 3 + tested.ThresholdKeys;
+  settings.MaxSteps = 300;
+  std::vector<TStepRecord> runner;
+  MakeRun(settings, seed, [&runner](const TStepRecord& step) { runner.push_back(step); });
+  EXPECT_TRUE(SameRecords(StepThrough(static_cast<int>(runner.size())), runner));
+  EXPECT_TRUE(SameRecords(form->History(), runner));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, SameSeed,
+    ::testing::Values(TSeedCase{"RepeatedTenCentres", false, true, 0, "800"},
+                      TSeedCase{"RepeatedMiddleCentre", false, false, 1, "500"},
+                      TSeedCase{"TypedTenCentres", true, true, 0, "800"},
+                      TSeedCase{"TypedMiddleCentreFullerGrid", true, false, 2, "1200"}),
+    [](const auto& tested) { return std::string(tested.param.Name); });
+
+TEST_F(MainWindowTest, ASeedThatIsNoNumberIsRefusedAndChangesNothing) {
+  window->A_step->trigger();
+  const std::uint64_t seed = form->World().RunSeed();
+  for (const char* typed : {"abc", "-1", "18446744073709551616", ""}) {
+    dialogs.SeedText = typed;
+    window->A_setupWithSeed->trigger();
+    ExpectErrorBox(boxes.Take(), QString("'") + typed +
+                                     "' is not a valid seed: give a whole number from 0 to "
+                                     "18446744073709551615.");
+    EXPECT_EQ(form->World().RunSeed(), seed);
+    EXPECT_EQ(form->World().StepCount(), 1);
+  }
+  EXPECT_EQ(TMainWindow::ReadSeed("18446744073709551615"), 18446744073709551615ULL);
+  EXPECT_EQ(TMainWindow::ReadSeed("0"), 0u);
+}
+
+TEST_F(MainWindowTest, EachSetupTakesAFreshSeedAndShowsIt) {
+  const std::uint64_t first = form->World().RunSeed();
+  EXPECT_TRUE(StatusShows(window->Lbl_seed, "seed: " + QString::number(first)));
+  window->A_newSetup->trigger();
+  const std::uint64_t second = form->World().RunSeed();
+  EXPECT_NE(second, first);
+  EXPECT_TRUE(StatusShows(window->Lbl_seed, "seed: " + QString::number(second)));
+}
+
+// --- The status bar ------------------------------------------------------------------------------
+
+TEST_F(MainWindowTest, StatusBarShowsTheWorldsCountsAndMeasures) {
+  EXPECT_TRUE(StatusShows(window->Lbl_similar, QString::fromUtf8("similar: \u2013")));
+  for (const int steps : {1, 5, 30}) {
+    StepThrough(steps);
+    const TWorld& world = form->World();
+    EXPECT_TRUE(StatusShows(window->Lbl_satisfied,
+                            "satisfied: " + QString::number(world.SatisfiedCount())));
+    EXPECT_EQ(window->Lbl_unsatisfied->text(),
+              "unsatisfied: " + QString::number(world.UnsatisfiedCount()));
+    EXPECT_EQ(window->Lbl_similar->text(),
+              "similar: " + QLocale().toString(world.LikeShare(), 'f', 1) + " %");
+    EXPECT_EQ(window->Lbl_distance->text(),
+              "centre distance: " + QLocale().toString(world.MeanCenterDistance(), 'f', 2));
+    EXPECT_GT(world.LikeShare(), 0);
+  }
+}
+
+// --- The chart's like-share series ---------------------------------------------------------------
+
+TEST_F(MainWindowTest, LikeShareSeriesIsDrawnOnlyWhenSwitchedOn) {
+  const std::vector<TStepRecord> steps = StepThrough(20);
+  const std::vector<TChartElement> without = form->RChart1->Elements();
+  const auto blue = [&] {
+    std::vector<TChartElement> found;
+    for (const TChartElement& element : form->RChart1->Elements()) {
+      if (element.Color == QColor(0, 0, 255)) {
+        found.push_back(element);
+      }
+    }
+    return found;
+  };
+  ASSERT_TRUE(blue().empty());
+
+  QTest::keySequence(form->Edit_anzAg, QKeySequence("Ctrl+L"));
+  ASSERT_TRUE(window->A_showLikeShare->isChecked());
+  StepThrough(1);
+  std::vector<TChartElement> series = blue();
+  ASSERT_EQ(series.size(), 21u);  // the whole run so far, from its first step
+  for (std::size_t i = 1; i < series.size(); ++i) {
+    EXPECT_EQ(series[i].Scales, TScalePair::Secondary);
+    EXPECT_EQ(series[i].X2, static_cast<double>(i + 1));
+    EXPECT_EQ(series[i].Y1, series[i - 1].Y2);
+  }
+  EXPECT_EQ(series[0].Y2, steps[0].LikeShare);
+  EXPECT_EQ(series.back().Y2, form->World().LikeShare());
+  EXPECT_EQ(form->RChart1->ScaleHigh(TScalePair::Secondary, TAxis::Vertical), 100);
+  EXPECT_TRUE(form->RChart1->SecondaryVerticalScaleShown());
+  const QImage shown = form->RChart1->grab().toImage();
+  EXPECT_FALSE(test::PixelsOfColor(shown, QColor(0, 0, 255), form->RChart1->PlotArea()).isEmpty());
+  // The like share's scale, 0 to 100, stands on the right of the plot area.
+  EXPECT_FALSE(test::DarkPixels(
+                   shown, QRect(QPoint(form->RChart1->PlotArea().right() + 3, 0), QPoint(368, 319)))
+                   .isEmpty());
+
+  QTest::keySequence(form->Edit_anzAg, QKeySequence("Ctrl+L"));
+  EXPECT_FALSE(form->RChart1->SecondaryVerticalScaleShown());
+  EXPECT_TRUE(blue().empty());
+  StepThrough(1);
+  // Off, the chart is what it would have been had the series never been shown.
+  std::vector<TChartElement> expected = without;
+  const std::vector<TChartElement>& now = form->RChart1->Elements();
+  ASSERT_EQ(now.size(), without.size() + 4);
+  EXPECT_TRUE(std::equal(without.begin(), without.end(), now.begin()));
+  EXPECT_EQ(form->RChart1->PlotArea(), QRect(QPoint(50, 20), QPoint(349, 280)));
+}
+
+// --- File ----------------------------------------------------------------------------------------
+
+std::vector<std::string> LinesOf(const QString& path) {
+  QFile file(path);
+  EXPECT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text));
+  std::vector<std::string> lines;
+  QTextStream in(&file);
+  while (!in.atEnd()) {
+    lines.push_back(in.readLine().toStdString());
+  }
+  return lines;
+}
+
+TEST_F(MainWindowTest, ExportWritesEveryStepWithTheSettingsAndSeed) {
+  QTest::keyClick(form->TrB_thresh, Qt::Key_Right);
+  const std::vector<TStepRecord> steps = StepThrough(12);
+  dialogs.FilePath = folder.filePath("run.csv");
+  QTest::keySequence(form->B_stop, QKeySequence("Ctrl+E"));
+  EXPECT_EQ(dialogs.FileDialogs, 1);
+  const std::vector<std::string> lines = LinesOf(dialogs.FilePath);
+  ASSERT_EQ(lines.size(), 6u + 12u);
+  EXPECT_EQ(lines[0], "# agents: 800");
+  EXPECT_EQ(lines[1], "# centres: ten");
+  EXPECT_EQ(lines[2], "# threshold_eighths: 4");
+  EXPECT_EQ(lines[3], "# threshold_percent: 50");
+  EXPECT_EQ(lines[4], "# seed: " + std::to_string(form->World().RunSeed()));
+  EXPECT_EQ(lines[5], "step,satisfied,unsatisfied,like_share,mean_centre_distance");
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    const TStepRecord& step = steps[i];
+    EXPECT_EQ(lines[6 + i], std::to_string(i + 1) + "," + std::to_string(step.Satisfied) + "," +
+                                std::to_string(step.Unsatisfied) + "," +
+                                FloatToStr(step.LikeShare, ".") + "," +
+                                FloatToStr(step.MeanCenterDistance, "."))
+        << "step " << i + 1;
+  }
+  EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{"run.csv"});
+}
+
+TEST(RunData, SaysWhereItsRecordsWereCut) {
+  TRunSettings settings;
+  settings.TenCenters = false;
+  const std::string text =
+      RunDataText(settings, 42, {{1, 0, 800, 51.5, 7}, {2, 10, 790, 52, 6.5}}, true);
+  EXPECT_EQ(text,
+            "# agents: 800\n# centres: middle\n# threshold_eighths: 3\n# threshold_percent: 37.5\n"
+            "# seed: 42\n# cut after step 2: the run went on, its later steps are not kept\n"
+            "step,satisfied,unsatisfied,like_share,mean_centre_distance\n"
+            "1,0,800,51.5,7\n2,10,790,52,6.5\n");
+}
+
+TEST_F(MainWindowTest, AFileThatCannotBeWrittenIsReportedAndLeftOut) {
+  StepThrough(3);
+  for (QAction* action : {window->A_exportData, window->A_savePicture, window->A_saveChart}) {
+    dialogs.FilePath = "/proc/segregation-by-move-test";
+    action->trigger();
+    const std::vector<test::TBoxSeen> seen = boxes.Take();
+    ASSERT_EQ(seen.size(), 1u) << action->text().toStdString();
+    EXPECT_TRUE(seen[0].Text.startsWith("'/proc/segregation-by-move-test' could not be written: "))
+        << seen[0].Text.toStdString();
+    EXPECT_EQ(seen[0].Icon, QMessageBox::Critical);
+    EXPECT_FALSE(QFile::exists(dialogs.FilePath));
+  }
+  EXPECT_TRUE(QDir("/proc").entryList({"segregation-by-move-test*"}).isEmpty());
+}
+
+TEST_F(MainWindowTest, SavedPicturesHoldTheSurfacesAndTheChartsPixels) {
+  StepThrough(15);
+  dialogs.FilePath = folder.filePath("world.png");
+  QTest::keySequence(form->Edit_anzAg, QKeySequence("Ctrl+S"));
+  QImage saved(dialogs.FilePath, "PNG");
+  const QImage surface = form->Surface().Image().convertToFormat(QImage::Format_RGB32);
+  ASSERT_EQ(saved.size(), QSize(404, 404));
+  EXPECT_TRUE(saved.convertToFormat(QImage::Format_RGB32) == surface);
+
+  dialogs.FilePath = folder.filePath("chart.png");
+  window->A_saveChart->trigger();
+  saved = QImage(dialogs.FilePath, "PNG");
+  EXPECT_TRUE(saved.convertToFormat(QImage::Format_RGB32) ==
+              form->RChart1->grab().toImage().convertToFormat(QImage::Format_RGB32));
+}
+
+// --- What the screen shows -----------------------------------------------------------------------
+
+// The surface on the screen is always a picture the world has drawn whole: after a setup or after
+// a whole step, never halfway through one, however the window's frames fall.
+TEST_F(MainWindowTest, ScreenShowsOnlyPicturesOfWholeSteps) {
+  // The pictures the world has drawn whole: the first run's, then the new run's after its setup
+  // and after each step.
+  std::vector<QImage> drawn{form->Surface().Image().copy(0, 0, 400, 400)};
+  form->Edit_anzAg->setText("3");
+  window->A_newSetup->trigger();
+  window->A_startStop->trigger();
+  drawn.push_back(form->Surface().Image().copy(0, 0, 400, 400));
+  const QPoint panel = form->DrawImage->mapTo(window.get(), QPoint(0, 0));
+  int compared = 0;
+  for (int step = 0; step < 60; ++step) {
+    window->A_step->trigger();
+    drawn.push_back(form->Surface().Image().copy(0, 0, 400, 400));
+    QCoreApplication::processEvents();
+    const QImage screen = window->screen()
+                              ->grabWindow(window->winId())
+                              .toImage()
+                              .copy(QRect(panel, QSize(400, 400)))
+                              .convertToFormat(QImage::Format_RGB32);
+    ++compared;
+    const bool whole = std::any_of(drawn.begin(), drawn.end(), [&screen](const QImage& picture) {
+      return picture.convertToFormat(QImage::Format_RGB32) == screen;
+    });
+    ASSERT_TRUE(whole) << "after step " << step + 1;
+    QTest::qWait(step % 7);
+  }
+  EXPECT_EQ(compared, 60);
+}
+
+}  // namespace
+}  // namespace segregation
