@@ -1,7 +1,9 @@
 #include "image_canvas.h"
 
 #include <QPaintEvent>
+#include <QShowEvent>
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <utility>
 
@@ -48,6 +50,9 @@ TImageCanvas::TImageCanvas(QSize size, TShapeDrawing drawing)
 
 TImageCanvas::~TImageCanvas() {
   EndPainting();
+  if (finePainter_.isActive()) {
+    finePainter_.end();
+  }
 }
 
 void TImageCanvas::SetPenWidth(int width) {
@@ -78,6 +83,51 @@ const QImage& TImageCanvas::Image() const {
   EndPainting();
   pixels_ = nullptr;
   return image_;
+}
+
+void TImageCanvas::SetDevicePixelRatio(qreal ratio) {
+  if (hasFine_ && ratio == ratio_) {
+    return;
+  }
+  if (finePainter_.isActive()) {
+    finePainter_.end();
+  }
+  if (ratio <= 1.0) {
+    ratio_ = 1.0;
+    hasFine_ = false;
+    fine_ = QImage();
+    return;
+  }
+  ratio_ = ratio;
+  hasFine_ = true;
+  const QSize fineSize(static_cast<int>(std::ceil(width_ * ratio)),
+                       static_cast<int>(std::ceil(height_ * ratio)));
+  // What was drawn before has no sharper picture than its enlargement; the next drawing of each
+  // cell and disc replaces it.
+  fine_ = Image()
+              .scaled(fineSize, Qt::IgnoreAspectRatio, Qt::FastTransformation)
+              .convertToFormat(QImage::Format_RGB32);
+}
+
+const QImage& TImageCanvas::FineImage() const {
+  if (finePainter_.isActive()) {
+    finePainter_.end();
+  }
+  return fine_;
+}
+
+QPainter& TImageCanvas::FinePainter() {
+  if (!finePainter_.isActive()) {
+    finePainter_.begin(&fine_);
+  }
+  return finePainter_;
+}
+
+int TImageCanvas::FineOutline() const {
+  if (penWidth_ <= 1) {
+    return std::max(1, static_cast<int>(ratio_));
+  }
+  return std::max(1, qRound(penWidth_ * ratio_));
 }
 
 void TImageCanvas::SetChangeListener(std::function<void(const QRect&)> listener) {
@@ -115,6 +165,9 @@ void TImageCanvas::Rectangle(int left, int top, int right, int bottom) {
   } else {
     PaintRectangle(left, top, right, bottom);
   }
+  if (hasFine_) [[unlikely]] {
+    PaintFineRectangle(left, top, right, bottom);
+  }
   Changed(Covered(left, top, right, bottom));
 }
 
@@ -126,6 +179,9 @@ void TImageCanvas::Ellipse(int left, int top, int right, int bottom) {
     WriteEllipse(left, top, right, bottom);
   } else {
     PaintEllipse(left, top, right, bottom);
+  }
+  if (hasFine_) [[unlikely]] {
+    PaintFineEllipse(left, top, right, bottom);
   }
   Changed(Covered(left, top, right, bottom));
 }
@@ -161,6 +217,39 @@ void TImageCanvas::PaintRectangle(int left, int top, int right, int bottom) {
 
 void TImageCanvas::PaintEllipse(int left, int top, int right, int bottom) {
   PaintEllipseWith(Painter(), left, top, right, bottom, pen_, brush_, penWidth_);
+}
+
+// --- At device pixels
+// ----------------------------------------------------------------------------- Each edge of the
+// picture goes to the nearest device pixel edge, so that neighbouring shapes meet as they do on the
+// picture. Wider pens keep their outline inside the box here.
+
+void TImageCanvas::PaintFineRectangle(int left, int top, int right, int bottom) {
+  QPainter& painter = FinePainter();
+  const QRect box(QPoint(Fine(left), Fine(top)), QPoint(Fine(right) - 1, Fine(bottom) - 1));
+  painter.fillRect(box, QColor(pen_));
+  const int outline = FineOutline();
+  if (right - left > 2 && bottom - top > 2) {
+    const QRect inside = box.adjusted(outline, outline, -outline, -outline);
+    if (inside.isValid()) {
+      painter.fillRect(inside, QColor(brush_));
+    }
+  }
+}
+
+// Discs are smoothed at their edge: with several device pixels to a picture pixel they look round.
+void TImageCanvas::PaintFineEllipse(int left, int top, int right, int bottom) {
+  QPainter& painter = FinePainter();
+  painter.setRenderHint(QPainter::Antialiasing, true);
+  painter.setPen(Qt::NoPen);
+  const QRectF box(QPointF(Fine(left), Fine(top)), QPointF(Fine(right), Fine(bottom)));
+  painter.setBrush(QColor(pen_));
+  painter.drawEllipse(box);
+  const qreal outline = FineOutline();
+  if (brush_ != pen_ && box.width() > 2 * outline && box.height() > 2 * outline) {
+    painter.setBrush(QColor(brush_));
+    painter.drawEllipse(box.adjusted(outline, outline, -outline, -outline));
+  }
 }
 
 // --- Straight into the picture's rows ------------------------------------------------------------
@@ -267,6 +356,19 @@ TImageView::TImageView(QSize surfaceSize, QWidget* parent)
   // Every paint covers its whole rectangle with the picture: nothing to erase first.
   setAttribute(Qt::WA_OpaquePaintEvent);
   canvas_.SetChangeListener([this](const QRect& /*rect*/) { repaint_.MarkDirty(); });
+  canvas_.SetDevicePixelRatio(devicePixelRatioF());
+}
+
+void TImageView::showEvent(QShowEvent* event) {
+  canvas_.SetDevicePixelRatio(devicePixelRatioF());
+  QWidget::showEvent(event);
+}
+
+bool TImageView::event(QEvent* event) {
+  if (event->type() == QEvent::ScreenChangeInternal) {
+    canvas_.SetDevicePixelRatio(devicePixelRatioF());
+  }
+  return QWidget::event(event);
 }
 
 TImageView::~TImageView() {
@@ -278,7 +380,16 @@ void TImageView::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   const QImage& image = canvas_.Image();
   const QRect area = event->rect();
-  painter.drawImage(area.topLeft(), image, area);
+  const qreal ratio = canvas_.DevicePixelRatio();
+  if (ratio > 1.0) {
+    // Shown at the screen's own pixels: the target in the view's pixels maps the device picture
+    // one to one onto the device.
+    const QImage& fine = canvas_.FineImage();
+    painter.drawImage(QRectF(0, 0, fine.width() / ratio, fine.height() / ratio), fine,
+                      QRectF(fine.rect()));
+  } else {
+    painter.drawImage(area.topLeft(), image, area);
+  }
   // Should the view ever outgrow the picture, the rest stays white like an undrawn picture.
   for (const QRect& rest : QRegion(area) - QRegion(image.rect())) {
     painter.fillRect(rest, Qt::white);

@@ -47,6 +47,15 @@ class TImageCanvas final : public TCanvas {
   // Told the rectangle of pixels each drawing may have changed.
   void SetChangeListener(std::function<void(const QRect&)> listener);
 
+  // For a screen with more than one device pixel to a picture pixel: every shape from now on is
+  // also drawn, sharp, on a second picture at the screen's own pixels, which starts as the picture
+  // enlarged. At a ratio of 1 or less there is no second picture.
+  void SetDevicePixelRatio(qreal ratio);
+  qreal DevicePixelRatio() const { return fine_.isNull() ? 1.0 : ratio_; }
+  // The picture at device pixels, null at a ratio of 1. Its own ratio is 1: pixel (x, y) is
+  // device pixel (x, y).
+  const QImage& FineImage() const;
+
  private:
   // A run of pixels in one row of a shape, relative to the shape's top-left corner.
   struct TSpan {
@@ -92,6 +101,14 @@ class TImageCanvas final : public TCanvas {
   // The bounding box of a shape with its outline, clipped to the picture.
   QRect Covered(int left, int top, int right, int bottom) const;
   void Changed(const QRect& rect);
+  // The picture's edge x or y on the device picture.
+  int Fine(int edge) const { return qRound(edge * ratio_); }
+  QPainter& FinePainter();
+  // The width of a one-pixel outline at device pixels: as near the picture's as whole device
+  // pixels allow, so that the grid keeps its weight.
+  int FineOutline() const;
+  void PaintFineRectangle(int left, int top, int right, int bottom);
+  void PaintFineEllipse(int left, int top, int right, int bottom);
 
   QImage image_;
   int width_;
@@ -107,6 +124,10 @@ class TImageCanvas final : public TCanvas {
   QRgb brush_ = qRgb(255, 255, 255);
   std::vector<TEllipsePattern> ellipses_;  // by box size, as they were first drawn
   std::function<void(const QRect&)> changed_;
+  qreal ratio_ = 1.0;
+  bool hasFine_ = false;          // the one test the drawings make at a ratio of 1
+  QImage fine_;                   // null at a ratio of 1
+  mutable QPainter finePainter_;  // open across drawings, closed whenever fine_ is read
 };
 
 // Holds the drawing surface and shows it from its top-left corner, following every drawing on it:
@@ -124,6 +145,8 @@ class TImageView final : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  bool event(QEvent* event) override;
 
  private:
   TImageCanvas canvas_;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <QFrame>
+#include <QtMath>
 
 #include "agenten.h"
 #include "cell_P.h"
@@ -89,10 +90,8 @@ INSTANTIATE_TEST_SUITE_P(Cells, CellPixels,
 TEST(ImageCanvasStyledShapes, GiveThePixelsOfTheirFourCalls) {
   TImageCanvas styled(QSize(120, 60));
   TImageCanvas fourCalls(QSize(120, 60));
-  const std::array<TShapeStyle, 4> styles{{{0, clGray, Grey(180)},
-                                           {1, clBlack, clBlack},
-                                           {1, clWhite, clRed},
-                                           {3, clGreen, clWhite}}};
+  const std::array<TShapeStyle, 4> styles{
+      {{0, clGray, Grey(180)}, {1, clBlack, clBlack}, {1, clWhite, clRed}, {3, clGreen, clWhite}}};
   int left = 2;
   for (const TShapeStyle& style : styles) {
     styled.DrawRectangle(style, left, 4, left + 20, 24);
@@ -356,6 +355,101 @@ TEST_F(WrittenShapes, OfAnySizeAndPenOverEachOtherGiveQPaintersPixels) {
   Ellipse(50, 50, 60, 49);
   EXPECT_TRUE(Same());
 }
+
+// --- At device pixels ----------------------------------------------------------------------------
+// On a screen with more device pixels than picture pixels, cells and discs are drawn again on a
+// picture at the device's pixels: sharp there, not the picture enlarged.
+
+struct TRatioCase {
+  const char* Name;
+  qreal Ratio;
+
+  friend void PrintTo(const TRatioCase& tested, std::ostream* out) { *out << tested.Name; }
+};
+
+class FinePixels : public ImageCanvasTest, public ::testing::WithParamInterface<TRatioCase> {
+ protected:
+  qreal Ratio() const { return GetParam().Ratio; }
+  // A picture edge at device pixels.
+  int At(int edge) const { return qRound(edge * Ratio()); }
+  // A cell with a black disc on it, the way the world draws them.
+  void DrawCellWithDisc(TCanvas& surface) {
+    CellAt(3, 7).Draw(surface);  // x 30..39, y 70..79
+    TAgent agent = test::AgentAt(3, 7, 0);
+    agent.Draw(surface);  // box x 32..37, y 72..77
+  }
+};
+
+TEST_P(FinePixels, CellsAndDiscsAreDrawnSharpAtTheDevicesPixels) {
+  canvas.SetDevicePixelRatio(Ratio());
+  DrawCellWithDisc(canvas);
+  const QImage& fine = canvas.FineImage();
+  ASSERT_EQ(fine.size(), QSize(qCeil(404 * Ratio()), qCeil(404 * Ratio())));
+  // The outline is as many whole device pixels wide as fit in one picture pixel, on every side.
+  const int outline = static_cast<int>(Ratio());
+  const auto expectedAcross = [&](int device, int low, int high) {
+    if (device < At(low) || device >= At(high)) {
+      return White;
+    }
+    return device < At(low) + outline || device >= At(high) - outline ? Grey128 : Shade180;
+  };
+  const int row = At(71);     // above the disc
+  const int column = At(31);  // left of the disc
+  for (int device = At(30) - 3; device < At(40) + 3; ++device) {
+    ASSERT_EQ(PixelAt(fine, device, row), expectedAcross(device, 30, 40)) << "x " << device;
+    ASSERT_EQ(PixelAt(fine, column, device + At(70) - At(30)),
+              expectedAcross(device + At(70) - At(30), 70, 80))
+        << "y " << device + At(70) - At(30);
+  }
+  // The disc: black at its centre and nowhere outside its box, the box's corners keep the cell's
+  // fill, and its edge is smoothed into the fill, which no enlargement of the picture gives.
+  const QRect box(QPoint(At(32), At(72)), QPoint(At(38) - 1, At(78) - 1));
+  EXPECT_EQ(PixelAt(fine, At(35), At(75)), Black);
+  const QRect cell(QPoint(At(30), At(70)), QPoint(At(40) - 1, At(80) - 1));
+  EXPECT_TRUE(box.contains(PixelsOfColor(fine, Black, cell)));
+  for (const QPoint corner : {box.topLeft(), box.topRight(), box.bottomLeft(), box.bottomRight()}) {
+    EXPECT_EQ(PixelAt(fine, corner.x(), corner.y()), Shade180) << corner.x() << ", " << corner.y();
+  }
+  int smoothed = 0;
+  for (int y = box.top(); y <= box.bottom(); ++y) {
+    for (int x = box.left(); x <= box.right(); ++x) {
+      const QColor pixel = PixelAt(fine, x, y);
+      smoothed += pixel != Black && pixel != Shade180 ? 1 : 0;
+    }
+  }
+  EXPECT_GT(smoothed, 0);
+  EXPECT_NE(fine, canvas.Image()
+                      .scaled(fine.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation)
+                      .convertToFormat(fine.format()));
+  // The picture itself, which is saved and compared, is the one drawn without a device picture.
+  TImageCanvas plain(QSize(404, 404));
+  DrawCellWithDisc(plain);
+  EXPECT_EQ(canvas.Image(), plain.Image());
+  // Back at a ratio of 1 there is no device picture.
+  canvas.SetDevicePixelRatio(1.0);
+  EXPECT_TRUE(canvas.FineImage().isNull());
+}
+
+// The view shows the device picture one to one on a device of that ratio.
+TEST_P(FinePixels, TheViewShowsTheDevicePicture) {
+  TImageView view(QSize(404, 404), nullptr);
+  view.resize(404, 404);
+  // Made on a screen of ratio 1, the view keeps no device picture.
+  EXPECT_TRUE(view.Surface().FineImage().isNull());
+  view.Surface().SetDevicePixelRatio(Ratio());
+  DrawCellWithDisc(view.Surface());
+  const QImage& fine = view.Surface().FineImage();
+  QImage shown(fine.size(), QImage::Format_RGB32);
+  shown.fill(Qt::green);
+  shown.setDevicePixelRatio(Ratio());
+  view.render(&shown);
+  shown.setDevicePixelRatio(1.0);
+  EXPECT_TRUE(SamePixels(shown, fine));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ratios, FinePixels,
+                         ::testing::Values(TRatioCase{"OneAndAHalf", 1.5}, TRatioCase{"Two", 2.0}),
+                         [](const auto& tested) { return std::string(tested.param.Name); });
 
 }  // namespace
 }  // namespace segregation
