@@ -90,8 +90,10 @@ INSTANTIATE_TEST_SUITE_P(Cells, CellPixels,
 TEST(ImageCanvasStyledShapes, GiveThePixelsOfTheirFourCalls) {
   TImageCanvas styled(QSize(120, 60));
   TImageCanvas fourCalls(QSize(120, 60));
-  const std::array<TShapeStyle, 4> styles{
-      {{0, clGray, Grey(180)}, {1, clBlack, clBlack}, {1, clWhite, clRed}, {3, clGreen, clWhite}}};
+  const std::array<TShapeStyle, 4> styles{{{0, clGray, Grey(180)},
+                                           {1, clBlack, clBlack},
+                                           {1, clWhite, clRed},
+                                           {3, clGreen, clWhite}}};
   int left = 2;
   for (const TShapeStyle& style : styles) {
     styled.DrawRectangle(style, left, 4, left + 20, 24);
