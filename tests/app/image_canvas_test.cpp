@@ -420,9 +420,10 @@ TEST_P(FinePixels, CellsAndDiscsAreDrawnSharpAtTheDevicesPixels) {
     }
   }
   EXPECT_GT(smoothed, 0);
-  EXPECT_NE(fine, canvas.Image()
-                      .scaled(fine.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation)
-                      .convertToFormat(fine.format()));
+  const QImage enlarged = canvas.Image()
+                             .scaled(fine.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation)
+                             .convertToFormat(fine.format());
+  EXPECT_FALSE(SamePixels(fine, enlarged)) << "the device picture is the picture enlarged";
   // The picture itself, which is saved and compared, is the one drawn without a device picture.
   TImageCanvas plain(QSize(404, 404));
   DrawCellWithDisc(plain);
