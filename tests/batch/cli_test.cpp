@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include "scratch_folder.h"
+
 namespace segregation {
 namespace {
 
@@ -24,24 +26,8 @@ struct TFinished {
   std::string Err;
 };
 
-std::string Read(const fs::path& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-class BatchProgram : public ::testing::Test {
+class BatchProgram : public test::TScratchFolder {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "batch-cli.XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(folder_); }
-
-  std::string Path(const std::string& name) const { return (folder_ / name).string(); }
-
   // Starts the program in the scratch folder with standard output and error in files.
   pid_t Start(const std::vector<std::string>& arguments, const std::string& path = "") const {
     const pid_t child = fork();
@@ -77,16 +63,6 @@ class BatchProgram : public ::testing::Test {
   TFinished Run(const std::vector<std::string>& arguments, const std::string& path = "") const {
     return Wait(Start(arguments, path));
   }
-  std::vector<std::string> Entries() const {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder_)) {
-      names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-
-  fs::path folder_;
 };
 
 struct TRefusal {

@@ -14,6 +14,7 @@
 #include "merge.h"
 #include "output_file.h"
 #include "records.h"
+#include "scratch_folder.h"
 #include "sweep.h"
 
 namespace segregation {
@@ -21,35 +22,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A scratch folder of its own for each test, removed afterwards.
-class TScratch : public ::testing::Test {
+// A scratch folder, and sweeps and merges written into it.
+class TScratch : public test::TScratchFolder {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "batch-test.XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(folder_); }
-
-  std::string Path(const std::string& name) const { return (folder_ / name).string(); }
-  static std::string Read(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
-  static void WriteFile(const std::string& path, const std::string& text) {
-    std::ofstream(path) << text;
-  }
-  std::vector<std::string> Entries() const {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder_)) {
-      names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-
   // The file a (shard of a) sweep writes.
   static std::string SweepText(const TSweepSpec& spec, TShard shard, TRecordFormat format) {
     std::string text =
@@ -72,8 +47,6 @@ class TScratch : public ::testing::Test {
     out.Commit();
     return Read(Path("merged"));
   }
-
-  fs::path folder_;
 };
 
 using MergeRecords = TScratch;
