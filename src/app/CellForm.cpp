@@ -295,7 +295,7 @@ void TForm1::TrB_threshChange() {
     const int eighths = TrB_thresh->value();
     SetCaption(Lbl_B, QString::number(eighths) + "/8");
     decimalSeparator_ = QLocale().decimalPoint().toStdString();
-    SetCaption(Lbl_P, QString::fromStdString(FloatToStr(12.5 * eighths, decimalSeparator_)));
+    SetCaption(Lbl_P, QString::fromStdString(ThresholdPercentText(eighths, decimalSeparator_)));
   });
 }
 
