@@ -15,10 +15,14 @@ class TAgent {
     return lo + static_cast<int>(random.Below(static_cast<std::uint32_t>(hi - lo + 1)));
   }
 
-  // Draws the next random step: StepX, then StepY, each in -maxStep .. maxStep.
+  // Draws the next random step: StepX and StepY, each in -maxStep .. maxStep, all pairs equally
+  // likely. One draw gives both: the same distribution as a draw per offset, at half the draws.
   void ChangeHeading(TRandomSource& random, int maxStep) {
-    StepX = RandomBetween(random, -maxStep, maxStep);
-    StepY = RandomBetween(random, -maxStep, maxStep);
+    std::uint32_t x = 0;
+    std::uint32_t y = 0;
+    random.BelowPair(static_cast<std::uint32_t>(2 * maxStep + 1), x, y);
+    StepX = static_cast<int>(x) - maxStep;
+    StepY = static_cast<int>(y) - maxStep;
   }
 
   // Draws the agent as a disc, black for kind 0 and white for kind 1. Sets Shade from Kind.

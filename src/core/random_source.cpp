@@ -73,4 +73,12 @@ std::uint64_t TRandomSource::Reject(std::uint64_t product, std::uint32_t n) {
   return product;
 }
 
+std::uint32_t TRandomSource::RejectPair(std::uint32_t x, std::uint32_t square) {
+  const std::uint32_t threshold = (0u - square) % square;
+  while (static_cast<std::uint32_t>(std::uint64_t{x} * square) < threshold) {
+    x = Next32();
+  }
+  return x;
+}
+
 }  // namespace segregation

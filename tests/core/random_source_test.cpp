@@ -31,6 +31,24 @@ TEST(RandomSource, BelowStaysInRange) {
   }
 }
 
+// A pair is the two digits, base n, of the draw Below(n * n) would make from the same source:
+// the same numbers, rejections included (n = 46341 rejects about half its 32-bit draws).
+TEST(RandomSource, BelowPairGivesTheDigitsOfOneDrawOfTheSquare) {
+  for (const std::uint32_t n : {1u, 2u, 21u, 40u, 255u, 46341u, 65535u}) {
+    auto pairs = TRandomSource::Seeded(17);
+    auto squares = TRandomSource::Seeded(17);
+    for (int i = 0; i < 5000; ++i) {
+      std::uint32_t first = n;
+      std::uint32_t second = n;
+      pairs.BelowPair(n, first, second);
+      const std::uint32_t square = squares.Below(n * n);
+      ASSERT_EQ(first, square / n) << "n = " << n << ", draw " << i;
+      ASSERT_EQ(second, square % n) << "n = " << n << ", draw " << i;
+    }
+    EXPECT_EQ(pairs.Real(), squares.Real()) << "n = " << n << ": the sources went apart";
+  }
+}
+
 TEST(RandomSource, RealIsInUnitIntervalAndCentred) {
   auto random = TRandomSource::Seeded(11);
   double sum = 0;
@@ -79,29 +97,27 @@ TEST(RandomSource, ClockSeededSourcesDiffer) {
   EXPECT_NE(first, second);
 }
 
-// Each offset of a heading takes every value from -10 to 10, equally often.
-TEST(Agent, ChangeHeadingDrawsUniformOffsets) {
+// Every heading from (-10, -10) to (10, 10) is drawn equally often: each offset is uniform and
+// the two are independent.
+TEST(Agent, ChangeHeadingDrawsUniformHeadings) {
   auto random = TRandomSource::Seeded(3);
   TAgent agent;
-  std::array<int, 21> xCounts{};
-  std::array<int, 21> yCounts{};
-  const int draws = 105000;
+  std::array<int, 21 * 21> counts{};
+  const int draws = 441 * 250;
   for (int i = 0; i < draws; ++i) {
     agent.ChangeHeading(random, 10);
     ASSERT_GE(agent.StepX, -10);
     ASSERT_LE(agent.StepX, 10);
     ASSERT_GE(agent.StepY, -10);
     ASSERT_LE(agent.StepY, 10);
-    ++xCounts[static_cast<std::size_t>(agent.StepX + 10)];
-    ++yCounts[static_cast<std::size_t>(agent.StepY + 10)];
+    ++counts[static_cast<std::size_t>((agent.StepX + 10) * 21 + agent.StepY + 10)];
   }
-  for (std::size_t v = 0; v < 21; ++v) {
-    EXPECT_GT(xCounts[v], 0) << "StepX never took " << int(v) - 10;
-    EXPECT_GT(yCounts[v], 0) << "StepY never took " << int(v) - 10;
+  for (std::size_t heading = 0; heading < counts.size(); ++heading) {
+    EXPECT_GT(counts[heading], 0) << "never drawn: (" << int(heading / 21) - 10 << ", "
+                                  << int(heading % 21) - 10 << ")";
   }
-  // 20 degrees of freedom: 52.6 is the 99.99 % quantile.
-  EXPECT_LT(ChiSquare(xCounts, draws), 52.6);
-  EXPECT_LT(ChiSquare(yCounts, draws), 52.6);
+  // 440 degrees of freedom: 559 is the 99.99 % quantile.
+  EXPECT_LT(ChiSquare(counts, draws), 559.0);
 }
 
 TEST(Agent, RandomBetweenIncludesBothEnds) {
