@@ -16,7 +16,10 @@ TGridSurvey::TGridSurvey(int columns, int rows)
       distances_(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows), 0),
       nothingFreeWithinReach_(static_cast<std::size_t>(rows), 0),
       nothingNearerWithinReach_(static_cast<std::size_t>(rows), 0),
-      censusDue_(static_cast<std::size_t>(rows), 1) {
+      allColumns_((std::uint64_t{1} << columns) - 1),
+      blockColumns_(static_cast<std::size_t>(columns)),
+      censusDue_(static_cast<std::size_t>(rows), allColumns_),
+      repeatWords_(static_cast<std::size_t>(rows)) {
   const auto columnBit = [](int column) { return std::uint64_t{1} << (column + 1); };
   for (int column = 0; column < columns_; ++column) {
     std::uint64_t bits = columnBit(column);
@@ -32,6 +35,21 @@ TGridSurvey::TGridSurvey(int columns, int rows)
       reach |= columnBit((column + step + columns_) % columns_);
     }
     columnReach_[static_cast<std::size_t>(column)] = reach;
+    std::uint64_t block = 0;
+    for (int step = -1; step <= 1; ++step) {
+      block |= std::uint64_t{1} << ((column + step + columns_) % columns_);
+    }
+    blockColumns_[static_cast<std::size_t>(column)] = block;
+  }
+  for (int row = 0; row < rows_; ++row) {
+    auto& repeats = repeatWords_[static_cast<std::size_t>(row)];
+    repeats.fill(static_cast<std::uint32_t>(Word(row)));
+    std::size_t next = 0;
+    ForEachWord(row, [&](std::size_t word) {
+      if (word != Word(row)) {
+        repeats[next++] = static_cast<std::uint32_t>(word);
+      }
+    });
   }
   BuildDistanceLevels();
 }
@@ -116,14 +134,21 @@ void TGridSurvey::Note(int column, int row, const TCell& cell) {
     ForgetNothingWithinReach(column, row);
   }
   otherStates_ |= cell.Occupied && cell.State != 0 && cell.State != 1;
-  // The row and the rows above and below it see the change.
-  censusDue_[static_cast<std::size_t>(row == 0 ? rows_ - 1 : row - 1)] = 1;
-  censusDue_[static_cast<std::size_t>(row)] = 1;
-  censusDue_[static_cast<std::size_t>(row == rows_ - 1 ? 0 : row + 1)] = 1;
-  ForEachWord(row, [&](std::size_t word) {
-    occupied_[word] = (occupied_[word] & ~bits) | occupied;
-    kindOne_[word] = (kindOne_[word] & ~bits) | kindOne;
-  });
+  // The cell and the cells around it see the change.
+  const std::uint64_t block = blockColumns_[static_cast<std::size_t>(column)];
+  censusDue_[static_cast<std::size_t>(row == 0 ? rows_ - 1 : row - 1)] |= block;
+  censusDue_[static_cast<std::size_t>(row)] |= block;
+  censusDue_[static_cast<std::size_t>(row == rows_ - 1 ? 0 : row + 1)] |= block;
+  // Every word that holds the row, without a loop: where there are fewer than three, the row's
+  // own word is written again.
+  const std::size_t own = Word(row);
+  const auto& repeats = repeatWords_[static_cast<std::size_t>(row)];
+  const std::uint64_t newOccupied = (occupied_[own] & ~bits) | occupied;
+  const std::uint64_t newKindOne = (kindOne_[own] & ~bits) | kindOne;
+  for (const std::size_t word : {own, std::size_t{repeats[0]}, std::size_t{repeats[1]}}) {
+    occupied_[word] = newOccupied;
+    kindOne_[word] = newKindOne;
+  }
 }
 
 void TGridSurvey::BuildDistanceLevels() {
@@ -152,6 +177,25 @@ void TGridSurvey::BuildDistanceLevels() {
   }
 }
 
+namespace {
+
+// words[j] &= ~reach for the `count` words.
+void ClearColumns(std::uint64_t* __restrict words, int count, std::uint64_t reach) {
+  for (int j = 0; j < count; ++j) {
+    words[j] &= ~reach;
+  }
+}
+
+// The same, except for the bits `kept` holds, word by word.
+void ClearColumnsExcept(std::uint64_t* __restrict words, const std::uint64_t* __restrict kept,
+                        int count, std::uint64_t reach) {
+  for (int j = 0; j < count; ++j) {
+    words[j] &= ~reach | kept[j];
+  }
+}
+
+}  // namespace
+
 void TGridSurvey::ForgetNothingWithinReach(int column, int row) {
   const std::uint64_t reach = columnReach_[static_cast<std::size_t>(column)];
   // The cells farther from a centre than this one are those not nearer than the next distance.
@@ -165,16 +209,11 @@ void TGridSurvey::ForgetNothingWithinReach(int column, int row) {
   for (int k = 0; k < ReachRows; reached = 0) {
     const int run = std::min(ReachRows - k, rows_ - reached);
     if (rememberedNothingFree_) {
-      std::uint64_t* nothingFree = &nothingFreeWithinReach_[static_cast<std::size_t>(reached)];
-      for (int j = 0; j < run; ++j) {
-        nothingFree[j] &= ~reach;
-      }
+      ClearColumns(&nothingFreeWithinReach_[static_cast<std::size_t>(reached)], run, reach);
     }
     if (notFarther != nullptr) {
-      std::uint64_t* nothingNearer = &nothingNearerWithinReach_[static_cast<std::size_t>(reached)];
-      for (int j = 0; j < run; ++j) {
-        nothingNearer[j] &= ~reach | notFarther[k + j];
-      }
+      ClearColumnsExcept(&nothingNearerWithinReach_[static_cast<std::size_t>(reached)],
+                         notFarther + k, run, reach);
     }
     k += run;
   }

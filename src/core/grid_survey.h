@@ -57,14 +57,16 @@ class TGridSurvey {
   // The cell at (column, row) has a new Occupied or State.
   void Note(int column, int row, const TCell& cell);
 
-  // Whether the census of a row may differ from the last one: some cell in it or next to it
-  // changed, or one of its cells records another agent, since CensusDone(row). Every row is due
-  // after Take() and AllCensusDue().
-  bool CensusDue(int row) const { return censusDue_[static_cast<std::size_t>(row)] != 0; }
+  // The cells of a row (bit c for column c) whose census may differ from the last one: the cell
+  // or a cell next to it changed, or it records another agent, since CensusDone(row). Every cell
+  // is due after Take() and AllCensusDue().
+  std::uint64_t CensusDue(int row) const { return censusDue_[static_cast<std::size_t>(row)]; }
   void CensusDone(int row) { censusDue_[static_cast<std::size_t>(row)] = 0; }
-  void AllCensusDue() { std::fill(censusDue_.begin(), censusDue_.end(), std::uint8_t{1}); }
+  void AllCensusDue() { std::fill(censusDue_.begin(), censusDue_.end(), allColumns_); }
   // The cell at (column, row) records another agent (of the same kind).
-  void NoteRecord(int row) { censusDue_[static_cast<std::size_t>(row)] = 1; }
+  void NoteRecord(int column, int row) {
+    censusDue_[static_cast<std::size_t>(row)] |= std::uint64_t{1} << column;
+  }
 
   // Some occupied cell has a State other than 0 and 1.
   bool OtherStates() const { return otherStates_; }
@@ -211,7 +213,12 @@ class TGridSurvey {
   std::vector<std::uint64_t> nothingFreeWithinReach_;
   std::vector<std::uint64_t> nothingNearerWithinReach_;
   bool rememberedNothingFree_ = false;   // some cell is remembered in nothingFreeWithinReach_
-  std::vector<std::uint8_t> censusDue_;  // per row: its census may have changed
+  std::uint64_t allColumns_;                 // bit c for every column c
+  std::vector<std::uint64_t> blockColumns_;  // per column: bit c for it and its two neighbours
+  std::vector<std::uint64_t> censusDue_;     // per row: the cells whose census may have changed
+  // Per row: the other words that hold it (two on grids under 2 * Reach rows), or its own word
+  // again where there are fewer.
+  std::vector<std::array<std::uint32_t, 2>> repeatWords_;
 };
 
 }  // namespace segregation

@@ -52,7 +52,7 @@ TWorld::TWorld(TWorldWindow& window, int gridColumns, int gridRows, TRandomSourc
   nearestSquare_.resize(static_cast<std::size_t>(gridColumns_));
   if (TGridSurvey::Fits(gridColumns_)) {
     survey_.emplace(gridColumns_, gridRows_);
-    rowSums_.resize(static_cast<std::size_t>(gridRows_));
+    surveyCounted_.resize(static_cast<std::size_t>(gridRows_));
   }
 }
 
@@ -244,7 +244,14 @@ void TWorld::DriftTowardCenters() {
 void TWorld::TakeSurvey() {
   if (survey_) {
     survey_->Take(cells_);
+    ForgetSurveyCensus();
   }
+}
+
+void TWorld::ForgetSurveyCensus() {
+  surveySums_ = {};
+  std::fill(surveyCounted_.begin(), surveyCounted_.end(), 0);
+  survey_->AllCensusDue();
 }
 
 void TWorld::CellsChangedOutside() {
@@ -267,7 +274,7 @@ void TWorld::Mark(int column, int row, int index) {
     if (changes) {
       survey_->Note(column, row, cell);
     } else if (otherAgent) {
-      survey_->NoteRecord(row);
+      survey_->NoteRecord(column, row);
     }
   }
 }
@@ -365,6 +372,13 @@ void TWorld::Relocate() {
 }
 
 void TWorld::CountNeighbours(int column, int row) {
+  CountCell(column, row);
+  if (survey_) {
+    ForgetSurveyCensus();  // its sums hold the counts of the last census
+  }
+}
+
+void TWorld::CountCell(int column, int row) {
   const std::size_t home = CellIndex(column, row);
   TCell& cell = cells_[home];
   int same = 0;
@@ -404,7 +418,7 @@ void TWorld::Census() {
     judgedThreshold_ = threshold;
     judged_ = true;
     if (survey_) {
-      survey_->AllCensusDue();
+      survey_->AllCensusDue();  // every agent is judged again
     }
   }
   TCensusSums sums;
@@ -413,7 +427,7 @@ void TWorld::Census() {
       for (int column = 0; column < gridColumns_; ++column) {
         TCell& cell = Cell(column, row);
         if (cell.Occupied) {
-          CountNeighbours(column, row);
+          CountCell(column, row);
           JudgeCell(cell);
           ++sums.Agents;
           sums.Same += cell.SameCount;
@@ -423,11 +437,11 @@ void TWorld::Census() {
       }
     }
     if (survey_) {
-      survey_->AllCensusDue();
+      ForgetSurveyCensus();
     }
   } else {
     sums = CensusOnSurvey();
-    assert(CensusIsCurrent());
+    assert(CensusIsCurrent(sums));
   }
   censusAgents_ = sums.Agents;
   censusSame_ = sums.Same;
@@ -438,40 +452,47 @@ void TWorld::Census() {
 TWorld::TCensusSums TWorld::CensusOnSurvey() {
   // The same, with each neighbourhood read off the row words: the occupied cells of the cell's
   // own kind around it, itself included and then taken back out, and those of the other kind.
-  // A row whose cells and neighbour rows are as at the last census gives what it gave then.
-  TCensusSums sums;
+  // Only the cells whose neighbourhood or agent changed since the last census are counted again;
+  // the sums lose what those cells gave then and gain what they give now.
+  TCensusSums& sums = surveySums_;
   for (int row = 0; row < gridRows_; ++row) {
-    TCensusSums& rowSums = rowSums_[static_cast<std::size_t>(row)];
-    if (survey_->CensusDue(row)) {
-      survey_->CensusDone(row);
-      rowSums = {};
-      const TGridSurvey::TRowNeighbourhood rows = survey_->RowNeighbourhood(row);
-      for (std::uint64_t left = rows.OccupiedColumns; left != 0; left &= left - 1) {
-        const int column = std::countr_zero(left);
-        TCell& cell = Cell(column, row);
-        int kindZero = 0;
-        int kindOne = 0;
-        rows.CountKinds(column, kindZero, kindOne);
-        // Chosen without a branch: neighbouring kinds follow no pattern a branch could predict.
-        const int ofKindOne = -static_cast<int>(cell.State == 1);
-        cell.SameCount = ((kindOne & ofKindOne) | (kindZero & ~ofKindOne)) - 1;
-        cell.OtherCount = (kindZero & ofKindOne) | (kindOne & ~ofKindOne);
-        JudgeCell(cell);
-        ++rowSums.Agents;
-        rowSums.Same += cell.SameCount;
-        rowSums.Other += cell.OtherCount;
-        rowSums.Distance += cell.CenterDistance;
-      }
+    const std::uint64_t due = survey_->CensusDue(row);
+    if (due == 0) {
+      continue;
     }
-    sums.Agents += rowSums.Agents;
-    sums.Same += rowSums.Same;
-    sums.Other += rowSums.Other;
-    sums.Distance += rowSums.Distance;
+    survey_->CensusDone(row);
+    std::uint64_t& counted = surveyCounted_[static_cast<std::size_t>(row)];
+    for (std::uint64_t left = counted & due; left != 0; left &= left - 1) {
+      const TCell& cell = Cell(std::countr_zero(left), row);
+      --sums.Agents;
+      sums.Same -= cell.SameCount;
+      sums.Other -= cell.OtherCount;
+      sums.Distance -= cell.CenterDistance;
+    }
+    const TGridSurvey::TRowNeighbourhood rows = survey_->RowNeighbourhood(row);
+    for (std::uint64_t left = rows.OccupiedColumns & due; left != 0; left &= left - 1) {
+      const int column = std::countr_zero(left);
+      TCell& cell = Cell(column, row);
+      int kindZero = 0;
+      int kindOne = 0;
+      rows.CountKinds(column, kindZero, kindOne);
+      // Chosen without a branch: neighbouring kinds follow no pattern a branch could predict.
+      const int ofKindOne = -static_cast<int>(cell.State == 1);
+      cell.SameCount = ((kindOne & ofKindOne) | (kindZero & ~ofKindOne)) - 1;
+      cell.OtherCount = (kindZero & ofKindOne) | (kindOne & ~ofKindOne);
+      JudgeCell(cell);
+      ++sums.Agents;
+      sums.Same += cell.SameCount;
+      sums.Other += cell.OtherCount;
+      sums.Distance += cell.CenterDistance;
+    }
+    counted = rows.OccupiedColumns;
   }
   return sums;
 }
 
-bool TWorld::CensusIsCurrent() {
+bool TWorld::CensusIsCurrent(const TCensusSums& sums) {
+  TCensusSums recounted;
   for (int row = 0; row < gridRows_; ++row) {
     for (int column = 0; column < gridColumns_; ++column) {
       TCell& cell = Cell(column, row);
@@ -481,15 +502,20 @@ bool TWorld::CensusIsCurrent() {
       const int same = cell.SameCount;
       const int other = cell.OtherCount;
       const bool satisfied = agents_[static_cast<std::size_t>(cell.AgentIndex)].Satisfied;
-      CountNeighbours(column, row);
+      CountCell(column, row);
       JudgeCell(cell);
       if (cell.SameCount != same || cell.OtherCount != other ||
           agents_[static_cast<std::size_t>(cell.AgentIndex)].Satisfied != satisfied) {
         return false;
       }
+      ++recounted.Agents;
+      recounted.Same += same;
+      recounted.Other += other;
+      recounted.Distance += cell.CenterDistance;
     }
   }
-  return true;
+  return recounted.Agents == sums.Agents && recounted.Same == sums.Same &&
+         recounted.Other == sums.Other && recounted.Distance == sums.Distance;
 }
 
 void TWorld::ForgetMeasures() {

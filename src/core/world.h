@@ -90,11 +90,11 @@ class TWorld {
   // Records agent `index` in the cell at (column, row): the cell becomes occupied with the
   // agent's kind. This is how the phases mark cells; tests place agents by hand with it.
   void Mark(int column, int row, int index);
-  // The world keeps what its phases read fast (the grid's bit rows, the census of the rows
-  // nothing changed around) in step with its own writes. Whoever writes Occupied, State or
-  // CenterDistance of a cell, or Kind or Satisfied of an agent recorded in a cell, by hand calls
-  // this before the world's next operation; builds with assertions on check at every phase and
-  // census that it was called.
+  // The world keeps what its phases read fast (the grid's bit rows, the census of the cells
+  // nothing changed around) in step with its own writes. Whoever writes Occupied, State,
+  // CenterDistance, SameCount or OtherCount of a cell, or Kind or Satisfied of an agent recorded
+  // in a cell, by hand calls this before the world's next operation; builds with assertions on
+  // check at every phase and census that it was called.
   void CellsChangedOutside();
 
   // --- Geometry -------------------------------------------------------------------------------
@@ -151,19 +151,21 @@ class TWorld {
   // The phases of a step, on a survey taken since the cells last changed from outside.
   void Relocate();
   void Census();
-  // Sums of a census over the occupied cells of one row, or of the whole grid.
+  // Sums of a census over the occupied cells.
   struct TCensusSums {
     int Agents = 0;
     int Same = 0;
     int Other = 0;
     std::int64_t Distance = 0;
   };
-  // The census read off the survey's row words, of the rows whose census may have changed;
+  // The census read off the survey's row words, of the cells whose census may have changed;
   // returns the sums over the whole grid.
   TCensusSums CensusOnSurvey();
+  // The census on the survey starts again from nothing counted.
+  void ForgetSurveyCensus();
   // Whether every occupied cell holds the counts of its neighbours and its agent the
-  // satisfaction that follows (for assertions).
-  bool CensusIsCurrent();
+  // satisfaction that follows, and `sums` are their sums (for assertions).
+  bool CensusIsCurrent(const TCensusSums& sums);
   void Drift();
 
   // The move bookkeeping: clears and redraws the agent's cell, moves the agent to (column, row)
@@ -178,6 +180,8 @@ class TWorld {
   // Whether a jump of the agent can lead to a cell `accepts` says yes to.
   template <typename TAccepts>
   bool AnyWithinReach(const TAgent& agent, TAccepts accepts) const;
+  // CountNeighbours within a census.
+  void CountCell(int column, int row);
   // Sets Satisfied of the agent recorded in an occupied cell from the cell's counts.
   void JudgeCell(TCell& cell);
   void TakeSurvey();
@@ -198,8 +202,10 @@ class TWorld {
   int unsatisfiedCount_ = 0;
   int stepCount_ = 0;
 
-  // The last census of each row, for the rows the next census finds unchanged.
-  std::vector<TCensusSums> rowSums_;
+  // The census on the survey: its sums over the whole grid and, per row, the cells it counted
+  // (bit c for column c), whose counts it takes back out when they change.
+  TCensusSums surveySums_;
+  std::vector<std::uint64_t> surveyCounted_;
 
   // Sums of the last census over the occupied cells, for the measures.
   int censusAgents_ = 0;

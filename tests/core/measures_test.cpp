@@ -75,6 +75,34 @@ TEST(Measures, FollowTheCensusOfEveryStep) {
   }
 }
 
+// The census counts again only the cells whose neighbourhood changed and keeps its sums by
+// taking out what those cells gave before. Cells counted by hand between the phases, after the
+// moves and before the census, must not upset those sums.
+TEST(Measures, StayExactWhenCellsAreCountedBetweenThePhases) {
+  test::TRecordingWindow window;
+  window.Threshold = "100";
+  TWorld world(window, 40, 40, TRandomSource::Seeded(23));
+  world.CreateCells();
+  world.CreateAgents(800);
+  for (int step = 1; step <= 10; ++step) {
+    world.RelocateUnsatisfied();
+    for (const TAgent& agent : world.Agents()) {
+      world.CountNeighbours(agent.Column, agent.Row);
+    }
+    world.UpdateSatisfaction();
+    window.Surface.Drawings.clear();
+    std::int64_t same = 0;
+    std::int64_t other = 0;
+    for (const TAgent& agent : world.Agents()) {
+      same += world.Cell(agent.Column, agent.Row).SameCount;
+      other += world.Cell(agent.Column, agent.Row).OtherCount;
+    }
+    ASSERT_DOUBLE_EQ(world.LikeShare(),
+                     100.0 * static_cast<double>(same) / static_cast<double>(same + other))
+        << "step " << step;
+  }
+}
+
 // A new run forgets the last run's measures until its own first census.
 TEST(Measures, StartAgainWithANewRun) {
   test::TWorldFixture f;
