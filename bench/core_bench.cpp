@@ -79,11 +79,11 @@ void BM_FreshRunStep(benchmark::State& state, TWorkload workload) {
       w.World.NewRun();
       state.ResumeTiming();
     }
-    const std::int64_t shapesBefore = w.Window.NullSurface.Shapes;
+    const std::int64_t shapesBefore = w.Window.NullSurface.Shapes();
     const std::uint64_t allocationsBefore = bench::AllocationCount();
     w.World.Step();
     allocations += bench::AllocationCount() - allocationsBefore;
-    shapes += w.Window.NullSurface.Shapes - shapesBefore;
+    shapes += w.Window.NullSurface.Shapes() - shapesBefore;
   }
   ReportCounters(state, shapes, allocations);
 }
@@ -96,12 +96,12 @@ void BM_SettledStep(benchmark::State& state, TWorkload workload) {
     state.SkipWithError("no run stopped by itself");
     return;
   }
-  const std::int64_t shapesBefore = w.Window.NullSurface.Shapes;
+  const std::int64_t shapesBefore = w.Window.NullSurface.Shapes();
   const std::uint64_t allocationsBefore = bench::AllocationCount();
   for (auto _ : state) {
     w.World.Step();
   }
-  ReportCounters(state, w.Window.NullSurface.Shapes - shapesBefore,
+  ReportCounters(state, w.Window.NullSurface.Shapes() - shapesBefore,
                  bench::AllocationCount() - allocationsBefore);
 }
 
@@ -109,12 +109,12 @@ void BM_SettledStep(benchmark::State& state, TWorkload workload) {
 // new centres, and the population created, placed and drawn.
 void BM_NewRun(benchmark::State& state, TWorkload workload) {
   TBenchWorld w(workload);
-  const std::int64_t shapesBefore = w.Window.NullSurface.Shapes;
+  const std::int64_t shapesBefore = w.Window.NullSurface.Shapes();
   const std::uint64_t allocationsBefore = bench::AllocationCount();
   for (auto _ : state) {
     benchmark::DoNotOptimize(w.World.NewRun());
   }
-  ReportCounters(state, w.Window.NullSurface.Shapes - shapesBefore,
+  ReportCounters(state, w.Window.NullSurface.Shapes() - shapesBefore,
                  bench::AllocationCount() - allocationsBefore);
 }
 

@@ -186,19 +186,17 @@ void TImageCanvas::Ellipse(int left, int top, int right, int bottom) {
   Changed(Covered(left, top, right, bottom));
 }
 
-// One call in place of four, each of them a call through the interface.
-void TImageCanvas::DrawRectangle(TShapeStyle style, int left, int top, int right, int bottom) {
-  penWidth_ = style.PenWidth;
-  pen_ = ToRgb(style.Pen);
-  brush_ = ToRgb(style.Brush);
-  Rectangle(left, top, right, bottom);
-}
-
-void TImageCanvas::DrawEllipse(TShapeStyle style, int left, int top, int right, int bottom) {
-  penWidth_ = style.PenWidth;
-  pen_ = ToRgb(style.Pen);
-  brush_ = ToRgb(style.Brush);
-  Ellipse(left, top, right, bottom);
+void TImageCanvas::DrawShapes(std::span<const TShape> shapes) {
+  for (const TShape& shape : shapes) {
+    penWidth_ = shape.Style.PenWidth;
+    pen_ = ToRgb(shape.Style.Pen);
+    brush_ = ToRgb(shape.Style.Brush);
+    if (shape.Kind == TShape::TKind::Rectangle) {
+      Rectangle(shape.Left, shape.Top, shape.Right, shape.Bottom);
+    } else {
+      Ellipse(shape.Left, shape.Top, shape.Right, shape.Bottom);
+    }
+  }
 }
 
 // --- Through QPainter ----------------------------------------------------------------------------

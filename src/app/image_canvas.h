@@ -37,8 +37,6 @@ class TImageCanvas final : public TCanvas {
   void SetBrushColor(TColor color) override;
   void Rectangle(int left, int top, int right, int bottom) override;
   void Ellipse(int left, int top, int right, int bottom) override;
-  void DrawRectangle(TShapeStyle style, int left, int top, int right, int bottom) override;
-  void DrawEllipse(TShapeStyle style, int left, int top, int right, int bottom) override;
 
   // The picture as drawn so far.
   const QImage& Image() const;
@@ -72,6 +70,10 @@ class TImageCanvas final : public TCanvas {
     std::vector<TSpan> Whole;     // every pixel, whatever its colour, row by row
     int Reach = 0;                // how far the pixels reach outside the box
   };
+
+  // Each shape's style set on the surface directly, then its shape: no call through the
+  // interface per shape.
+  void DrawShapes(std::span<const TShape> shapes) override;
 
   bool Direct() const { return drawing_ == TShapeDrawing::Direct && penWidth_ <= 1; }
   void PaintRectangle(int left, int top, int right, int bottom);

@@ -16,13 +16,12 @@ class TAgent {
   }
 
   // Draws the next random step: StepX and StepY, each in -maxStep .. maxStep, all pairs equally
-  // likely. One draw gives both: the same distribution as a draw per offset, at half the draws.
+  // likely. One draw from a batch gives both: the same distribution as a draw per offset.
   void ChangeHeading(TRandomSource& random, int maxStep) {
-    std::uint32_t x = 0;
-    std::uint32_t y = 0;
-    random.BelowPair(static_cast<std::uint32_t>(2 * maxStep + 1), x, y);
-    StepX = static_cast<int>(x) - maxStep;
-    StepY = static_cast<int>(y) - maxStep;
+    const auto offsets = static_cast<std::uint32_t>(2 * maxStep + 1);
+    const std::uint32_t step = random.BelowBatched(offsets * offsets);
+    StepX = static_cast<int>(step / offsets) - maxStep;
+    StepY = static_cast<int>(step % offsets) - maxStep;
   }
 
   // Draws the agent as a disc, black for kind 0 and white for kind 1. Sets Shade from Kind.

@@ -2,20 +2,17 @@
 
 namespace segregation {
 
-void TCanvas::DrawRectangle(TShapeStyle style, int left, int top, int right, int bottom) {
-  SetStyle(style);
-  Rectangle(left, top, right, bottom);
-}
-
-void TCanvas::DrawEllipse(TShapeStyle style, int left, int top, int right, int bottom) {
-  SetStyle(style);
-  Ellipse(left, top, right, bottom);
-}
-
-void TCanvas::SetStyle(TShapeStyle style) {
-  SetPenWidth(style.PenWidth);
-  SetPenColor(style.Pen);
-  SetBrushColor(style.Brush);
+void TCanvas::DrawShapes(std::span<const TShape> shapes) {
+  for (const TShape& shape : shapes) {
+    SetPenWidth(shape.Style.PenWidth);
+    SetPenColor(shape.Style.Pen);
+    SetBrushColor(shape.Style.Brush);
+    if (shape.Kind == TShape::TKind::Rectangle) {
+      Rectangle(shape.Left, shape.Top, shape.Right, shape.Bottom);
+    } else {
+      Ellipse(shape.Left, shape.Top, shape.Right, shape.Bottom);
+    }
+  }
 }
 
 }  // namespace segregation

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <bit>
+#include <cstddef>
 #include <cstdint>
+#include <span>
+#include <vector>
 
 namespace segregation {
 
@@ -35,6 +38,17 @@ struct TShapeStyle {
   TColor Brush;
 };
 
+// A shape with its style, as the world hands it to a surface.
+struct TShape {
+  enum class TKind : std::uint8_t { Rectangle, Ellipse };
+  TKind Kind = TKind::Rectangle;
+  TShapeStyle Style;
+  int Left = 0;
+  int Top = 0;
+  int Right = 0;
+  int Bottom = 0;
+};
+
 // The drawing surface cells and agents draw themselves on. Shapes are given by their left, top,
 // right and bottom edges; the right and bottom edges are exclusive, so a shape covers the pixels
 // with left <= x < right and top <= y < bottom, its outline included. Pen widths 0 and 1 both draw
@@ -52,12 +66,45 @@ class TCanvas {
   virtual void Ellipse(int left, int top, int right, int bottom) = 0;
 
   // The pen width, pen colour and brush colour of `style`, then the shape: the same as those
-  // four calls, in one, which a surface may make cheaper than four.
-  virtual void DrawRectangle(TShapeStyle style, int left, int top, int right, int bottom);
-  virtual void DrawEllipse(TShapeStyle style, int left, int top, int right, int bottom);
+  // four calls, in one. The shape reaches the surface's DrawShapes in the order drawn: at once on
+  // a surface made with a queue of one shape, else with the shapes queued before and after it,
+  // when the queue is full or the surface flushes it.
+  void DrawRectangle(TShapeStyle style, int left, int top, int right, int bottom) {
+    Queue({TShape::TKind::Rectangle, style, left, top, right, bottom});
+  }
+  void DrawEllipse(TShapeStyle style, int left, int top, int right, int bottom) {
+    Queue({TShape::TKind::Ellipse, style, left, top, right, bottom});
+  }
+
+ protected:
+  // A surface that takes shapes as they come (a queue of one), or in batches of up to
+  // queueLength, one call for many: a surface that draws little per shape may not want to pay a
+  // call through the interface for each. A queued surface flushes before it shows what it drew
+  // and before any of the four calls above, when their order matters to it.
+  explicit TCanvas(std::size_t queueLength = 1) : queue_(queueLength) {}
+  TCanvas(const TCanvas&) = default;
+  TCanvas& operator=(const TCanvas&) = default;
+
+  // Hands the queued shapes to DrawShapes.
+  void Flush() {
+    const std::size_t count = queued_;
+    queued_ = 0;
+    DrawShapes({queue_.data(), count});
+  }
+  // Draws the shapes in order, each with its style's three calls and its shape's call; a surface
+  // may make that cheaper.
+  virtual void DrawShapes(std::span<const TShape> shapes);
 
  private:
-  void SetStyle(TShapeStyle style);
+  void Queue(const TShape& shape) {
+    queue_[queued_] = shape;
+    if (++queued_ == queue_.size()) {
+      Flush();
+    }
+  }
+
+  std::vector<TShape> queue_;
+  std::size_t queued_ = 0;
 };
 
 }  // namespace segregation

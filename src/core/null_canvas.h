@@ -6,19 +6,33 @@
 
 namespace segregation {
 
-// A drawing surface that keeps nothing and allocates nothing; it only counts the shapes it is
-// asked to draw, so every draw call of the world still happens.
+// A drawing surface that keeps nothing and allocates nothing after it is made; it only counts
+// the shapes it is asked to draw, so every shape of the world is still made and handed over. It
+// takes them in batches, which costs less than a call per shape.
 class TNullCanvas final : public TCanvas {
  public:
+  TNullCanvas() : TCanvas(QueueLength) {}
+
   void SetPenWidth(int) override {}
   void SetPenColor(TColor) override {}
   void SetBrushColor(TColor) override {}
-  void Rectangle(int, int, int, int) override { ++Shapes; }
-  void Ellipse(int, int, int, int) override { ++Shapes; }
-  void DrawRectangle(TShapeStyle, int, int, int, int) override { ++Shapes; }
-  void DrawEllipse(TShapeStyle, int, int, int, int) override { ++Shapes; }
+  void Rectangle(int, int, int, int) override { ++shapes_; }
+  void Ellipse(int, int, int, int) override { ++shapes_; }
 
-  std::int64_t Shapes = 0;
+  // The shapes drawn so far.
+  std::int64_t Shapes() {
+    Flush();
+    return shapes_;
+  }
+
+ protected:
+  void DrawShapes(std::span<const TShape> shapes) override {
+    shapes_ += static_cast<std::int64_t>(shapes.size());
+  }
+
+ private:
+  static constexpr std::size_t QueueLength = 256;
+  std::int64_t shapes_ = 0;
 };
 
 }  // namespace segregation

@@ -57,6 +57,21 @@ class TRandomSource {
     first = static_cast<std::uint32_t>(high >> 32);
     second = static_cast<std::uint32_t>(low >> 32);
   }
+  // A uniform integer in [0, n), 2 <= n < 2^26, from a batch: one 64-bit draw x, accepted when
+  // not in the biased zone, stands for a uniform number v below n^k (the largest power of n up to
+  // 2^53), and each call takes the next of v's k digits in base n, highest first, with one
+  // multiplication: x * n = digit * 2^64 + rest, and the rest goes on as x. The digits of a
+  // uniform v are uniform and independent, so a batch gives k draws as good as k calls of Below,
+  // for one draw of the source. Another n starts a new batch.
+  std::uint32_t BelowBatched(std::uint32_t n) {
+    if (batchLeft_ == 0 || batchBase_ != n) {
+      StartBatch(n);
+    }
+    --batchLeft_;
+    const TWide product = static_cast<TWide>(batch_) * n;
+    batch_ = static_cast<std::uint64_t>(product);
+    return static_cast<std::uint32_t>(product >> 64);
+  }
   // A uniform real in [0, 1) from 53 random bits; 1 never occurs.
   double Real() { return static_cast<double>(Next() >> 11) * 0x1.0p-53; }
 
@@ -87,6 +102,9 @@ class TRandomSource {
     haveSpare_ = true;
     return static_cast<std::uint32_t>(bits >> 32);
   }
+  __extension__ using TWide = unsigned __int128;
+  // Draws the batch for BelowBatched(n).
+  void StartBatch(std::uint32_t n);
   // The rare second half of Below: draws again while the low half of the product falls in the
   // biased zone.
   std::uint64_t Reject(std::uint64_t product, std::uint32_t n);
@@ -103,6 +121,14 @@ class TRandomSource {
   // Below() takes 32 bits at a time; the unused half of the last 64-bit output waits here.
   std::uint32_t spareBits_ = 0;
   bool haveSpare_ = false;
+  // BelowBatched's batch: what is left of its draw, the digits left in it, and their base with
+  // the power of it a batch stands for, its digits and its biased zone.
+  std::uint64_t batch_ = 0;
+  std::uint32_t batchLeft_ = 0;
+  std::uint32_t batchBase_ = 0;
+  std::uint32_t batchDigits_ = 0;
+  std::uint64_t batchPower_ = 0;
+  std::uint64_t batchThreshold_ = 0;
 };
 
 }  // namespace segregation

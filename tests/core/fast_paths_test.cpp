@@ -206,7 +206,7 @@ TEST_P(FastPaths, StepsAsThePlainPhasesDo) {
       plain.Step();
       ASSERT_TRUE(SameWorld(fast, plain)) << "run " << run << ", step " << step;
       ASSERT_EQ(fastWindow.Timer, plainWindow.Timer);
-      ASSERT_EQ(fastWindow.NullSurface.Shapes, plainWindow.NullSurface.Shapes);
+      ASSERT_EQ(fastWindow.NullSurface.Shapes(), plainWindow.NullSurface.Shapes());
     }
     fastWindow.Threshold = plainWindow.Threshold = c.Threshold;
     fast.NewRun();

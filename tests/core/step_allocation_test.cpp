@@ -27,7 +27,7 @@ TEST_P(StepAllocation, StepsAllocateNothing) {
   world.CreateAgents(world.ReadAgentCount());
   const std::int64_t population = static_cast<std::int64_t>(world.Agents().size());
   for (int run = 0; run < 2; ++run) {
-    window.NullSurface.Shapes = 0;
+    const std::int64_t shapesBefore = window.NullSurface.Shapes();
     const std::uint64_t allocationsBefore = bench::AllocationCount();
     for (int step = 0; step < 400; ++step) {
       world.Step();
@@ -36,8 +36,8 @@ TEST_P(StepAllocation, StepsAllocateNothing) {
     EXPECT_EQ(window.StepLabel, "400");
     // The steps did draw: every agent once in each relocation, at most a cell and a disc more for
     // each of its two moves.
-    EXPECT_GE(window.NullSurface.Shapes, 400 * population);
-    EXPECT_LE(window.NullSurface.Shapes, 4 * 400 * population);
+    EXPECT_GE(window.NullSurface.Shapes() - shapesBefore, 400 * population);
+    EXPECT_LE(window.NullSurface.Shapes() - shapesBefore, 4 * 400 * population);
     world.NewRun();  // a new run may allocate; its steps may not
   }
 }
