@@ -543,14 +543,16 @@ void TWorld::Drift() {
     if (!agent.Satisfied) {
       continue;
     }
-    const int distance = CellOf(agent).CenterDistance;
     const bool surveyed = survey_ && survey_->FindFreeNearer(agent.Column, agent.Row, nearerCells);
     int column = 0;
     int row = 0;
+    // The agent's own distance is read when a cell is judged, that is without a survey (which
+    // knows the cells nearer a centre) or in a check.
     if (Jump(
             agent, DriftTries, surveyed ? &nearerCells : nullptr,
-            [distance](const TCell& cell) {
-              return cell.CenterDistance < distance && !cell.Occupied;
+            [this, &agent](const TCell& cell) {
+              return cell.CenterDistance < std::as_const(*this).CellOf(agent).CenterDistance &&
+                     !cell.Occupied;
             },
             column, row)) {
       MoveAgent(i, column, row);

@@ -133,6 +133,7 @@ class TWorld {
            static_cast<std::size_t>(column);
   }
   TCell& CellOf(const TAgent& agent) { return Cell(agent.Column, agent.Row); }
+  const TCell& CellOf(const TAgent& agent) const { return Cell(agent.Column, agent.Row); }
   int WrapColumn(int column) const {
     return column < 0 ? column + gridColumns_
                       : (column > gridColumns_ - 1 ? column - gridColumns_ : column);
