@@ -74,26 +74,18 @@ std::uint64_t TRandomSource::Reject(std::uint64_t product, std::uint32_t n) {
   return product;
 }
 
-void TRandomSource::StartBatch(std::uint32_t n) {
-  if (n != batchBase_) {
-    constexpr std::uint64_t MaxPower = std::uint64_t{1} << 53;
-    batchBase_ = n;
-    batchPower_ = n;
-    batchDigits_ = 1;
-    while (batchPower_ <= MaxPower / n) {
-      batchPower_ *= n;
-      ++batchDigits_;
-    }
-    // Lemire's rejection: x * power / 2^64 rounded down is uniform below power for the x whose
-    // product has a low half of at least 2^64 mod power; at most 2^-11 of them are rejected.
-    batchThreshold_ = (0 - batchPower_) % batchPower_;
+void TRandomSource::SetBatchBase(std::uint32_t n) {
+  constexpr std::uint64_t MaxPower = std::uint64_t{1} << 53;
+  batchBase_ = n;
+  batchPower_ = n;
+  batchDigits_ = 1;
+  while (batchPower_ <= MaxPower / n) {
+    batchPower_ *= n;
+    ++batchDigits_;
   }
-  std::uint64_t x = Next();
-  while (x * batchPower_ < batchThreshold_) {
-    x = Next();
-  }
-  batch_ = x;
-  batchLeft_ = batchDigits_;
+  // Lemire's rejection: x * power / 2^64 rounded down is uniform below power for the x whose
+  // product has a low half of at least 2^64 mod power; at most 2^-11 of them are rejected.
+  batchThreshold_ = (0 - batchPower_) % batchPower_;
 }
 
 std::uint32_t TRandomSource::RejectPair(std::uint32_t x, std::uint32_t square) {

@@ -64,8 +64,11 @@ class TRandomSource {
   // uniform v are uniform and independent, so a batch gives k draws as good as k calls of Below,
   // for one draw of the source. Another n starts a new batch.
   std::uint32_t BelowBatched(std::uint32_t n) {
-    if (batchLeft_ == 0 || batchBase_ != n) {
-      StartBatch(n);
+    if (n != batchBase_) [[unlikely]] {
+      batchLeft_ = 0;  // a batch gives digits of one base only
+    }
+    if (batchLeft_ == 0) [[unlikely]] {
+      NextBatch(n);
     }
     --batchLeft_;
     const TWide product = static_cast<TWide>(batch_) * n;
@@ -103,8 +106,21 @@ class TRandomSource {
     return static_cast<std::uint32_t>(bits >> 32);
   }
   __extension__ using TWide = unsigned __int128;
-  // Draws the batch for BelowBatched(n).
-  void StartBatch(std::uint32_t n);
+  // Draws the next batch for BelowBatched(n). Written here, so that a source the compiler keeps
+  // in registers stays there.
+  void NextBatch(std::uint32_t n) {
+    if (n != batchBase_) [[unlikely]] {
+      SetBatchBase(n);
+    }
+    std::uint64_t x = Next();
+    while (x * batchPower_ < batchThreshold_) [[unlikely]] {
+      x = Next();
+    }
+    batch_ = x;
+    batchLeft_ = batchDigits_;
+  }
+  // The power of n a batch stands for, its digits and its biased zone.
+  void SetBatchBase(std::uint32_t n);
   // The rare second half of Below: draws again while the low half of the product falls in the
   // biased zone.
   std::uint64_t Reject(std::uint64_t product, std::uint32_t n);

@@ -300,13 +300,13 @@ void TWorld::MoveAgent(int index, int column, int row) {
 // random draws.
 template <typename TAccepts>
 bool TWorld::Jump(TAgent& agent, int tries, const TGridSurvey::TTargets* targets, TAccepts accepts,
-                  int& column, int& row) {
+                  TRandomSource& random, int& column, int& row) {
   if (targets != nullptr ? !targets->Any : !AnyWithinReach(agent, accepts)) {
-    agent.ChangeHeading(random_, MaxStep);
+    agent.ChangeHeading(random, MaxStep);
     return false;
   }
   for (int attempt = 0; attempt < tries; ++attempt) {
-    agent.ChangeHeading(random_, MaxStep);
+    agent.ChangeHeading(random, MaxStep);
     column = WrapColumn(agent.Column + agent.StepX);
     if (targets == nullptr) {
       row = WrapRow(agent.Row + agent.StepY);
@@ -360,7 +360,7 @@ void TWorld::Relocate() {
       int row = 0;
       if (Jump(
               agent, JumpTries, survey_ ? &freeCells : nullptr,
-              [](const TCell& cell) { return !cell.Occupied; }, column, row)) {
+              [](const TCell& cell) { return !cell.Occupied; }, random_, column, row)) {
         MoveAgent(i, column, row);
       }
     }
@@ -535,6 +535,9 @@ double TWorld::MeanCenterDistance() const {
 }
 
 void TWorld::Drift() {
+  // The phase draws from a copy of the random source that nothing else can reach, so that the
+  // compiler may keep it in registers; the copy goes back when the phase ends.
+  TRandomSource random = random_;
   TCanvas& canvas = window_.Canvas();
   TGridSurvey::TTargets nearerCells;
   const int population = static_cast<int>(agents_.size());
@@ -554,11 +557,12 @@ void TWorld::Drift() {
               return cell.CenterDistance < std::as_const(*this).CellOf(agent).CenterDistance &&
                      !cell.Occupied;
             },
-            column, row)) {
+            random, column, row)) {
       MoveAgent(i, column, row);
       agent.Draw(canvas);
     }
   }
+  random_ = random;
 }
 
 // --- Geometry --------------------------------------------------------------------------------

@@ -172,12 +172,12 @@ class TWorld {
   // The move bookkeeping: clears and redraws the agent's cell, moves the agent to (column, row)
   // and records it there.
   void MoveAgent(int index, int column, int row);
-  // Up to `tries` random jumps of the agent; the first that lands on a cell the search takes
-  // ends it with that cell in (column, row). The search takes the `targets`, or, without a
-  // survey, the cells `accepts` says yes to.
+  // Up to `tries` random jumps of the agent, drawn from `random`; the first that lands on a cell
+  // the search takes ends it with that cell in (column, row). The search takes the `targets`, or,
+  // without a survey, the cells `accepts` says yes to.
   template <typename TAccepts>
   bool Jump(TAgent& agent, int tries, const TGridSurvey::TTargets* targets, TAccepts accepts,
-            int& column, int& row);
+            TRandomSource& random, int& column, int& row);
   // Whether a jump of the agent can lead to a cell `accepts` says yes to.
   template <typename TAccepts>
   bool AnyWithinReach(const TAgent& agent, TAccepts accepts) const;

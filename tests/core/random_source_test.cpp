@@ -49,6 +49,35 @@ TEST(RandomSource, BelowPairGivesTheDigitsOfOneDrawOfTheSquare) {
   }
 }
 
+// Batched draws are uniform and independent: every pair of consecutive draws, within a batch
+// and across the start of the next, is equally likely. Now and then a draw of another base comes
+// between two pairs; it starts a batch of its own.
+TEST(RandomSource, BatchedDrawsAreUniformAndIndependent) {
+  for (const std::uint32_t n : {2u, 3u, 21u}) {
+    auto random = TRandomSource::Seeded(29);
+    std::array<int, 21 * 21> pairs{};
+    const int draws = 200 * static_cast<int>(n * n);
+    for (int i = 0; i < draws; ++i) {
+      if (i % 97 == 0) {
+        ASSERT_LT(random.BelowBatched(7), 7u);
+      }
+      const std::uint32_t first = random.BelowBatched(n);
+      const std::uint32_t second = random.BelowBatched(n);
+      ASSERT_LT(first, n);
+      ASSERT_LT(second, n);
+      ++pairs[first * n + second];
+    }
+    double chiSquare = 0;
+    const double expected = 200;
+    for (std::uint32_t cell = 0; cell < n * n; ++cell) {
+      chiSquare += (pairs[cell] - expected) * (pairs[cell] - expected) / expected;
+    }
+    // 99.99 % quantiles for n * n - 1 = 3, 8 and 440 degrees of freedom.
+    const double limit = n == 2 ? 21.1 : (n == 3 ? 31.8 : 559.0);
+    EXPECT_LT(chiSquare, limit) << "n = " << n;
+  }
+}
+
 TEST(RandomSource, RealIsInUnitIntervalAndCentred) {
   auto random = TRandomSource::Seeded(11);
   double sum = 0;
