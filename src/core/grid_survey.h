@@ -52,10 +52,28 @@ class TGridSurvey {
 
   // Reads Occupied, State and CenterDistance of every cell, given row by row.
   void Take(const std::vector<TCell>& cells);
+  // Take() for cells that are all empty, as a centre setup leaves them: reads only their
+  // CenterDistance.
+  void TakeEmpty(const std::vector<TCell>& cells);
   // Whether the row words and distances are those of the cells.
   bool Holds(const std::vector<TCell>& cells) const;
   // The cell at (column, row) has a new Occupied or State.
   void Note(int column, int row, const TCell& cell);
+  // Note() for a cell that was empty and now holds an agent of kind 0 or 1, as when a population
+  // is placed cell by cell. A cell that fills leaves what the searches learnt true.
+  void NoteFilled(int column, int row, int kind) {
+    assert(kind == 0 || kind == 1);
+    const std::uint64_t bits = cellBits_[static_cast<std::size_t>(column)];
+    assert((occupied_[Word(row)] & bits) == 0);
+    const std::uint64_t kindOne = bits & (std::uint64_t{0} - static_cast<std::uint64_t>(kind));
+    censusDue_[static_cast<std::size_t>(row == 0 ? rows_ - 1 : row - 1)] = 1;
+    censusDue_[static_cast<std::size_t>(row)] = 1;
+    censusDue_[static_cast<std::size_t>(row == rows_ - 1 ? 0 : row + 1)] = 1;
+    ForEachWord(row, [&](std::size_t word) {
+      occupied_[word] |= bits;
+      kindOne_[word] |= kindOne;
+    });
+  }
 
   // Whether the census of a row may differ from the last one: some cell in it or next to it
   // changed, or one of its cells records another agent, since CensusDone(row). Every row is due
