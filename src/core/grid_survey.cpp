@@ -152,6 +152,29 @@ void TGridSurvey::Note(int column, int row, const TCell& cell) {
   });
 }
 
+void TGridSurvey::NotePlaced(const std::vector<TAgent>& agents) {
+  // Into the first word holding each row, then copied into the others.
+  const auto firstWord = [this](int row) {
+    return static_cast<std::size_t>(row + Reach >= rows_ ? row + Reach - rows_ : row + Reach);
+  };
+  for (const TAgent& agent : agents) {
+    assert(agent.Kind == 0 || agent.Kind == 1);
+    const std::uint64_t bits = cellBits_[static_cast<std::size_t>(agent.Column)];
+    const std::size_t word = firstWord(agent.Row);
+    assert((occupied_[word] & bits) == 0);
+    occupied_[word] |= bits;
+    kindOne_[word] |= bits & (std::uint64_t{0} - static_cast<std::uint64_t>(agent.Kind));
+  }
+  for (int row = 0; row < rows_; ++row) {
+    const std::size_t first = firstWord(row);
+    ForEachWord(row, [&](std::size_t word) {
+      occupied_[word] = occupied_[first];
+      kindOne_[word] = kindOne_[first];
+    });
+  }
+  AllCensusDue();
+}
+
 void TGridSurvey::BuildDistanceLevels() {
   const auto [nearest, farthest] = std::minmax_element(distances_.begin(), distances_.end());
   nearestDistance_ = *nearest;

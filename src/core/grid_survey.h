@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "agenten.h"
 #include "cell_P.h"
 
 namespace segregation {
@@ -59,21 +60,10 @@ class TGridSurvey {
   bool Holds(const std::vector<TCell>& cells) const;
   // The cell at (column, row) has a new Occupied or State.
   void Note(int column, int row, const TCell& cell);
-  // Note() for a cell that was empty and now holds an agent of kind 0 or 1, as when a population
-  // is placed cell by cell. A cell that fills leaves what the searches learnt true.
-  void NoteFilled(int column, int row, int kind) {
-    assert(kind == 0 || kind == 1);
-    const std::uint64_t bits = cellBits_[static_cast<std::size_t>(column)];
-    assert((occupied_[Word(row)] & bits) == 0);
-    const std::uint64_t kindOne = bits & (std::uint64_t{0} - static_cast<std::uint64_t>(kind));
-    censusDue_[static_cast<std::size_t>(row == 0 ? rows_ - 1 : row - 1)] = 1;
-    censusDue_[static_cast<std::size_t>(row)] = 1;
-    censusDue_[static_cast<std::size_t>(row == rows_ - 1 ? 0 : row + 1)] = 1;
-    ForEachWord(row, [&](std::size_t word) {
-      occupied_[word] |= bits;
-      kindOne_[word] |= kindOne;
-    });
-  }
+  // Note() for the cell of every agent of a population just placed, each agent of kind 0 or 1 on
+  // a cell of its own that the survey holds empty. A cell that fills leaves what the searches
+  // learnt true.
+  void NotePlaced(const std::vector<TAgent>& agents);
 
   // Whether the census of a row may differ from the last one: some cell in it or next to it
   // changed, or one of its cells records another agent, since CensusDone(row). Every row is due

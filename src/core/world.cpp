@@ -245,15 +245,15 @@ void TWorld::PlaceAgentsOnEmptyGrid() {
     agent.Size = AgentRadius;
     agent.Kind = static_cast<int>(random_.Below(2));
     agent.Satisfied = false;
-    // Mark() for a cell that was empty.
+    // Mark() for a cell that was empty; the survey takes the whole population at the end.
     TCell& cell = CellOf(agent);
     cell.AgentIndex = static_cast<int>(i);
     cell.State = agent.Kind;
     cell.Occupied = true;
-    if (survey_) {
-      survey_->NoteFilled(agent.Column, agent.Row, agent.Kind);
-    }
     agent.Draw(canvas);
+  }
+  if (survey_) {
+    survey_->NotePlaced(agents_);
   }
 }
 
