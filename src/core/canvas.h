@@ -5,13 +5,15 @@
 
 namespace segregation {
 
-// A colour as red, green and blue levels. Aligned to four bytes so that a colour is made and
-// passed in one register: three lone bytes are put together in memory and read back as one word,
-// which stalls every drawing call.
+// A colour as red, green and blue levels. A whole four-byte word, its fourth byte always 0, so
+// that a colour, constants included, is made and passed in one register: three lone bytes (and a
+// byte of padding) are put together in memory byte by byte and read back as one word, which
+// stalls every drawing call.
 struct alignas(4) TColor {
   std::uint8_t R = 0;
   std::uint8_t G = 0;
   std::uint8_t B = 0;
+  std::uint8_t Spare = 0;  // always 0
 
   friend constexpr bool operator==(TColor, TColor) = default;
 };

@@ -176,9 +176,16 @@ void TGridSurvey::NotePlaced(const std::vector<TAgent>& agents) {
 }
 
 void TGridSurvey::BuildDistanceLevels() {
-  const auto [nearest, farthest] = std::minmax_element(distances_.begin(), distances_.end());
-  nearestDistance_ = *nearest;
-  levels_ = std::int64_t{*farthest} - *nearest + 2;
+  // A plain loop rather than minmax_element: with no positions to keep, it runs several
+  // distances at a time.
+  std::int32_t nearest = distances_[0];
+  std::int32_t farthest = distances_[0];
+  for (const std::int32_t distance : distances_) {
+    nearest = std::min(nearest, distance);
+    farthest = std::max(farthest, distance);
+  }
+  nearestDistance_ = nearest;
+  levels_ = std::int64_t{farthest} - nearest + 2;
   if (levels_ > MaxDistanceLevels) {
     levels_ = 0;
     nearer_.clear();
