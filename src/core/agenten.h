@@ -29,8 +29,8 @@ class TAgent {
   void Draw(TCanvas& canvas) {
     Shade = Kind * 255;
     const TColor color = Grey(Shade);
-    canvas.DrawEllipse({1, color, color}, PositionX - Size, PositionY - Size, PositionX + Size,
-                       PositionY + Size);
+    canvas.DrawEllipse(ShapeStyle(1, color, color), PositionX - Size, PositionY - Size,
+                       PositionX + Size, PositionY + Size);
   }
 
   std::int32_t Column = 0;

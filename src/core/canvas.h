@@ -1,7 +1,9 @@
 #pragma once
 
 #include <bit>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace segregation {
 
@@ -36,6 +38,23 @@ struct TShapeStyle {
   TColor Pen;
   TColor Brush;
 };
+
+// The style with this pen width, pen and brush. A style is passed with its pen width and pen in
+// one 8-byte word; built field by field, the two are written to memory one at a time and read
+// back as that word, which stalls the drawing call, so the word is made whole here.
+inline TShapeStyle ShapeStyle(int penWidth, TColor pen, TColor brush) {
+  static_assert(sizeof(int) == 4 && offsetof(TShapeStyle, Pen) == 4);
+  if constexpr (std::endian::native == std::endian::little) {
+    const std::uint64_t widthAndPen = static_cast<std::uint32_t>(penWidth) |
+                                      std::uint64_t{std::bit_cast<std::uint32_t>(pen)} << 32;
+    TShapeStyle style;
+    std::memcpy(static_cast<void*>(&style), &widthAndPen, sizeof widthAndPen);
+    style.Brush = brush;
+    return style;
+  } else {
+    return {penWidth, pen, brush};
+  }
+}
 
 // The drawing surface cells and agents draw themselves on. Shapes are given by their left, top,
 // right and bottom edges; the right and bottom edges are exclusive, so a shape covers the pixels

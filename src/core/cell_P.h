@@ -16,7 +16,7 @@ class TCell {
   // Draws the square with a grey one-pixel outline, filled with the shade or, for a centre, red.
   // Drawing ignores occupancy: it paints over any agent disc inside the square.
   void Draw(TCanvas& canvas) const {
-    canvas.DrawRectangle({0, clGray, IsCenter ? clRed : Grey(Shade)}, PositionX - Size,
+    canvas.DrawRectangle(ShapeStyle(0, clGray, IsCenter ? clRed : Grey(Shade)), PositionX - Size,
                          PositionY - Size, PositionX + Size, PositionY + Size);
   }
 

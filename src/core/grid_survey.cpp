@@ -198,8 +198,8 @@ void TGridSurvey::BuildDistanceLevels() {
   const auto levels = static_cast<std::size_t>(levels_);
   std::size_t i = 0;
   for (int row = 0; row < rows_; ++row) {
-    const auto first = static_cast<std::size_t>(row + Reach >= rows_ ? row + Reach - rows_
-                                                                     : row + Reach);
+    const auto first =
+        static_cast<std::size_t>(row + Reach >= rows_ ? row + Reach - rows_ : row + Reach);
     std::uint64_t* const rowLevels = &nearer_[first];  // level k in rowLevels[k * words_]
     for (int column = 0; column < columns_; ++column, ++i) {
       const auto level = static_cast<std::size_t>(distances_[i] - nearestDistance_ + 1);

@@ -142,11 +142,10 @@ void TWorld::LayOutTenCenters() {
       for (int k = 0; k < CenterCount; ++k) {
         const int dy = row - centerRow[k];
         const auto dySquare = static_cast<std::int16_t>(dy * dy);
-        const std::int16_t* squares =
-            &centerColumnSquares_[static_cast<std::size_t>(k * columns)];
+        const std::int16_t* squares = &centerColumnSquares_[static_cast<std::size_t>(k * columns)];
         for (int column = 0; column < columns; ++column) {
-          nearest[column] = std::min(nearest[column],
-                                     static_cast<std::int16_t>(squares[column] + dySquare));
+          nearest[column] =
+              std::min(nearest[column], static_cast<std::int16_t>(squares[column] + dySquare));
         }
       }
       SetUpRow(row, canvas, [&](int column) {
