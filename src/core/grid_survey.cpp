@@ -97,6 +97,7 @@ void TGridSurvey::TakeEmpty(const std::vector<TCell>& cells) {
     BuildDistanceLevels();
   }
   if (freed != 0 || distancesChanged) {
+    // As in Take(): what the searches learnt no longer holds.
     std::fill(nothingFreeWithinReach_.begin(), nothingFreeWithinReach_.end(), 0);
     rememberedNothingFree_ = false;
     std::fill(nothingNearerWithinReach_.begin(), nothingNearerWithinReach_.end(), 0);

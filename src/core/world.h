@@ -146,7 +146,7 @@ class TWorld {
   // Empties a cell, grey and no centre, as every setup leaves it before its distance is set.
   static void ClearForSetup(TCell& cell);
   void LayOutTenCenters();
-  // Empties the cells of a row and gives each the distance distanceOf(column), then draws them.
+  // Empties each cell of a row, gives it the distance distanceOf(column) and draws it.
   template <typename TDistanceOf>
   void SetUpRow(int row, TCanvas& canvas, TDistanceOf distanceOf);
   void LayOutMiddleCenter();
@@ -216,7 +216,8 @@ class TWorld {
   std::vector<int> nearestSquare_;
   // The same in 16 bits, on grids where every squared distance between two cells fits them:
   // room for each centre's squared column offsets and for a row's smallest squares, and the
-  // rounded root (CellDistance) of every square that can occur. Empty on other grids.
+  // rounded root (CellDistance, at most 181) of every square that can occur. Empty on other
+  // grids.
   std::vector<std::int16_t> centerColumnSquares_;
   std::vector<std::int16_t> nearestShortSquare_;
   std::vector<std::uint8_t> rootOfSquare_;
