@@ -1,6 +1,7 @@
 #include "grid_survey.h"
 
 #include <algorithm>
+#include <cassert>
 
 namespace segregation {
 
@@ -95,6 +96,32 @@ void TGridSurvey::Take(const std::vector<TCell>& cells) {
   }
 }
 
+void TGridSurvey::TakeEmpty(const std::vector<TCell>& cells) {
+  assert(std::none_of(cells.begin(), cells.end(), [](const TCell& cell) { return cell.Occupied; }));
+  std::uint64_t freed = 0;
+  for (std::size_t word = 0; word < words_; ++word) {
+    freed |= occupied_[word];
+    occupied_[word] = 0;
+    kindOne_[word] = 0;
+  }
+  otherStates_ = false;
+  AllCensusDue();
+  bool distancesChanged = false;
+  for (std::size_t cell = 0; cell < distances_.size(); ++cell) {
+    distancesChanged |= cells[cell].CenterDistance != distances_[cell];
+    distances_[cell] = cells[cell].CenterDistance;
+  }
+  if (distancesChanged) {
+    BuildDistanceLevels();
+  }
+  if (freed != 0 || distancesChanged) {
+    // As in Take(): what the searches learnt no longer holds.
+    std::fill(nothingFreeWithinReach_.begin(), nothingFreeWithinReach_.end(), 0);
+    rememberedNothingFree_ = false;
+    std::fill(nothingNearerWithinReach_.begin(), nothingNearerWithinReach_.end(), 0);
+  }
+}
+
 bool TGridSurvey::Holds(const std::vector<TCell>& cells) const {
   std::size_t i = 0;
   for (int row = 0; row < rows_; ++row) {
@@ -151,29 +178,69 @@ void TGridSurvey::Note(int column, int row, const TCell& cell) {
   }
 }
 
+void TGridSurvey::NotePlaced(const std::vector<TAgent>& agents) {
+  // Into the first word holding each row, then copied into the others.
+  const auto firstWord = [this](int row) {
+    return static_cast<std::size_t>(row + Reach >= rows_ ? row + Reach - rows_ : row + Reach);
+  };
+  for (const TAgent& agent : agents) {
+    assert(agent.Kind == 0 || agent.Kind == 1);
+    const std::uint64_t bits = cellBits_[static_cast<std::size_t>(agent.Column)];
+    const std::size_t word = firstWord(agent.Row);
+    assert((occupied_[word] & bits) == 0);
+    occupied_[word] |= bits;
+    kindOne_[word] |= bits & (std::uint64_t{0} - static_cast<std::uint64_t>(agent.Kind));
+  }
+  for (int row = 0; row < rows_; ++row) {
+    const std::size_t first = firstWord(row);
+    ForEachWord(row, [&](std::size_t word) {
+      occupied_[word] = occupied_[first];
+      kindOne_[word] = kindOne_[first];
+    });
+  }
+  AllCensusDue();
+}
+
 void TGridSurvey::BuildDistanceLevels() {
-  const auto [nearest, farthest] = std::minmax_element(distances_.begin(), distances_.end());
-  nearestDistance_ = *nearest;
-  levels_ = std::int64_t{*farthest} - *nearest + 2;
+  // A plain loop rather than minmax_element: with no positions to keep, it runs several
+  // distances at a time.
+  std::int32_t nearest = distances_[0];
+  std::int32_t farthest = distances_[0];
+  for (const std::int32_t distance : distances_) {
+    nearest = std::min(nearest, distance);
+    farthest = std::max(farthest, distance);
+  }
+  nearestDistance_ = nearest;
+  levels_ = std::int64_t{farthest} - nearest + 2;
   if (levels_ > MaxDistanceLevels) {
     levels_ = 0;
     nearer_.clear();
     return;
   }
   nearer_.assign(static_cast<std::size_t>(levels_) * words_, 0);
-  // Each cell first joins the level just above its own distance; then every level takes in the
-  // one below it.
+  // Row by row: each cell of the row first joins the level just above its own distance, in the
+  // first word holding the row; then every level of that word takes in the one below it, and the
+  // row's other words are copies.
+  const auto levels = static_cast<std::size_t>(levels_);
   std::size_t i = 0;
   for (int row = 0; row < rows_; ++row) {
+    const auto first =
+        static_cast<std::size_t>(row + Reach >= rows_ ? row + Reach - rows_ : row + Reach);
+    std::uint64_t* const rowLevels = &nearer_[first];  // level k in rowLevels[k * words_]
     for (int column = 0; column < columns_; ++column, ++i) {
       const auto level = static_cast<std::size_t>(distances_[i] - nearestDistance_ + 1);
-      ForEachWord(row, [&](std::size_t word) {
-        nearer_[level * words_ + word] |= std::uint64_t{1} << (column + 1);
-      });
+      rowLevels[level * words_] |= std::uint64_t{1} << (column + 1);
     }
-  }
-  for (std::size_t k = words_; k < nearer_.size(); ++k) {
-    nearer_[k] |= nearer_[k - words_];
+    for (std::size_t k = 1; k < levels; ++k) {
+      rowLevels[k * words_] |= rowLevels[(k - 1) * words_];
+    }
+    ForEachWord(row, [&](std::size_t word) {
+      if (word != first) {
+        for (std::size_t k = 0; k < levels; ++k) {
+          nearer_[k * words_ + word] = rowLevels[k * words_];
+        }
+      }
+    });
   }
 }
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "agenten.h"
 #include "cell_P.h"
 
 namespace segregation {
@@ -52,10 +53,17 @@ class TGridSurvey {
 
   // Reads Occupied, State and CenterDistance of every cell, given row by row.
   void Take(const std::vector<TCell>& cells);
+  // Take() for cells that are all empty, as a centre setup leaves them: reads only their
+  // CenterDistance.
+  void TakeEmpty(const std::vector<TCell>& cells);
   // Whether the row words and distances are those of the cells.
   bool Holds(const std::vector<TCell>& cells) const;
   // The cell at (column, row) has a new Occupied or State.
   void Note(int column, int row, const TCell& cell);
+  // Note() for the cell of every agent of a population just placed, each agent of kind 0 or 1 on
+  // a cell of its own that the survey holds empty. A cell that fills leaves what the searches
+  // learnt true.
+  void NotePlaced(const std::vector<TAgent>& agents);
 
   // The cells of a row (bit c for column c) whose census may differ from the last one: the cell
   // or a cell next to it changed, or it records another agent, since CensusDone(row). Every cell

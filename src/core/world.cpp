@@ -50,6 +50,16 @@ TWorld::TWorld(TWorldWindow& window, int gridColumns, int gridRows, TRandomSourc
   // A step allocates nothing: room for a population that fills the grid is made here.
   agents_.reserve(cells_.size());
   nearestSquare_.resize(static_cast<std::size_t>(gridColumns_));
+  const int farthestSquare =
+      (gridColumns_ - 1) * (gridColumns_ - 1) + (gridRows_ - 1) * (gridRows_ - 1);
+  if (farthestSquare <= std::numeric_limits<std::int16_t>::max()) {
+    centerColumnSquares_.resize(static_cast<std::size_t>(CenterCount * gridColumns_));
+    nearestShortSquare_.resize(static_cast<std::size_t>(gridColumns_));
+    rootOfSquare_.resize(static_cast<std::size_t>(farthestSquare) + 1);
+    for (std::size_t square = 0; square < rootOfSquare_.size(); ++square) {
+      rootOfSquare_[square] = static_cast<std::uint8_t>(RoundedRoot(static_cast<int>(square)));
+    }
+  }
   if (TGridSurvey::Fits(gridColumns_)) {
     survey_.emplace(gridColumns_, gridRows_);
     surveyCounted_.resize(static_cast<std::size_t>(gridRows_));
@@ -80,13 +90,28 @@ void TWorld::SetupCenters() {
   } else {
     LayOutMiddleCenter();
   }
-  TakeSurvey();  // of the new distances, so that the next step finds them ready
+  // The new distances, so that the next step finds them ready; every cell is empty now.
+  if (survey_) {
+    survey_->TakeEmpty(cells_);
+    ForgetSurveyCensus();
+  }
 }
 
 void TWorld::ClearForSetup(TCell& cell) {
   cell.Occupied = false;
   cell.Shade = 180;
   cell.IsCenter = false;
+}
+
+template <typename TDistanceOf>
+void TWorld::SetUpRow(int row, TCanvas& canvas, TDistanceOf distanceOf) {
+  TCell* cells = &cells_[CellIndex(0, row)];
+  for (int column = 0; column < gridColumns_; ++column) {
+    TCell& cell = cells[column];
+    ClearForSetup(cell);
+    cell.CenterDistance = distanceOf(column);
+    cell.Draw(canvas);
+  }
 }
 
 void TWorld::LayOutTenCenters() {
@@ -97,28 +122,52 @@ void TWorld::LayOutTenCenters() {
     centerRow[k] = static_cast<int>(random_.Below(static_cast<std::uint32_t>(gridRows_)));
   }
   TCanvas& canvas = window_.Canvas();
-  for (int row = 0; row < gridRows_; ++row) {
-    // The distance to the nearest centre. Rounding a square root keeps the order of the squares,
-    // so the nearest centre's rounded distance comes from the smallest square: one root per cell
-    // rather than one per centre. The smallest squares of a row are found centre by centre,
-    // along the whole row at a time.
-    std::fill(nearestSquare_.begin(), nearestSquare_.end(), std::numeric_limits<int>::max());
+  // The distance to the nearest centre. Rounding a square root keeps the order of the squares,
+  // so the nearest centre's rounded distance comes from the smallest square: one root per cell
+  // rather than one per centre. The smallest squares of a row are found centre by centre,
+  // along the whole row at a time.
+  if (!rootOfSquare_.empty()) {
+    // Every square on the grid fits 16 bits: eight columns to an SSE2 vector, with each centre's
+    // squared column offsets made once, and the roots read from a table.
+    const int columns = gridColumns_;
     for (int k = 0; k < CenterCount; ++k) {
-      const int dy = row - centerRow[k];
-      const int dySquare = dy * dy;
-      const int centerColumnK = centerColumn[k];
-      int* nearest = nearestSquare_.data();
-      const int columns = gridColumns_;  // a local: the stores below cannot change it
+      std::int16_t* squares = &centerColumnSquares_[static_cast<std::size_t>(k * columns)];
       for (int column = 0; column < columns; ++column) {
-        const int dx = column - centerColumnK;
-        nearest[column] = std::min(nearest[column], dx * dx + dySquare);
+        const int dx = column - centerColumn[k];
+        squares[column] = static_cast<std::int16_t>(dx * dx);
       }
     }
-    for (int column = 0; column < gridColumns_; ++column) {
-      TCell& cell = Cell(column, row);
-      ClearForSetup(cell);
-      cell.CenterDistance = RoundedRoot(nearestSquare_[static_cast<std::size_t>(column)]);
-      cell.Draw(canvas);
+    for (int row = 0; row < gridRows_; ++row) {
+      std::int16_t* nearest = nearestShortSquare_.data();
+      std::fill(nearest, nearest + columns, std::numeric_limits<std::int16_t>::max());
+      for (int k = 0; k < CenterCount; ++k) {
+        const int dy = row - centerRow[k];
+        const auto dySquare = static_cast<std::int16_t>(dy * dy);
+        const std::int16_t* squares = &centerColumnSquares_[static_cast<std::size_t>(k * columns)];
+        for (int column = 0; column < columns; ++column) {
+          nearest[column] =
+              std::min(nearest[column], static_cast<std::int16_t>(squares[column] + dySquare));
+        }
+      }
+      SetUpRow(row, canvas, [&](int column) {
+        return rootOfSquare_[static_cast<std::size_t>(nearest[column])];
+      });
+    }
+  } else {
+    for (int row = 0; row < gridRows_; ++row) {
+      std::fill(nearestSquare_.begin(), nearestSquare_.end(), std::numeric_limits<int>::max());
+      int* nearest = nearestSquare_.data();
+      for (int k = 0; k < CenterCount; ++k) {
+        const int dy = row - centerRow[k];
+        const int dySquare = dy * dy;
+        const int centerColumnK = centerColumn[k];
+        const int columns = gridColumns_;  // a local: the stores below cannot change it
+        for (int column = 0; column < columns; ++column) {
+          const int dx = column - centerColumnK;
+          nearest[column] = std::min(nearest[column], dx * dx + dySquare);
+        }
+      }
+      SetUpRow(row, canvas, [&](int column) { return RoundedRoot(nearest[column]); });
     }
   }
   for (int k = 0; k < CenterCount; ++k) {
@@ -162,7 +211,6 @@ void TWorld::CreateAgents(int count) {
 }
 
 void TWorld::PlaceAgents() {
-  random_.Reseed();
   TCanvas& canvas = window_.Canvas();
   // The population is placed anew: the cells it held are emptied first (after a centre setup
   // there are none), so that no mark outlives its agent.
@@ -178,6 +226,12 @@ void TWorld::PlaceAgents() {
       }
     }
   }
+  PlaceAgentsOnEmptyGrid();
+}
+
+void TWorld::PlaceAgentsOnEmptyGrid() {
+  random_.Reseed();
+  TCanvas& canvas = window_.Canvas();
   const auto columns = static_cast<std::uint32_t>(gridColumns_);
   const auto rows = static_cast<std::uint32_t>(gridRows_);
   for (std::size_t i = 0; i < agents_.size(); ++i) {
@@ -191,8 +245,15 @@ void TWorld::PlaceAgents() {
     agent.Size = AgentRadius;
     agent.Kind = static_cast<int>(random_.Below(2));
     agent.Satisfied = false;
-    Mark(agent.Column, agent.Row, static_cast<int>(i));
+    // Mark() for a cell that was empty; the survey takes the whole population at the end.
+    TCell& cell = CellOf(agent);
+    cell.AgentIndex = static_cast<int>(i);
+    cell.State = agent.Kind;
+    cell.Occupied = true;
     agent.Draw(canvas);
+  }
+  if (survey_) {
+    survey_->NotePlaced(agents_);
   }
 }
 
@@ -214,8 +275,11 @@ int TWorld::NewRun(std::optional<std::uint64_t> seed) {
   }
   stepCount_ = 0;
   agents_.clear();
-  SetupCenters();
-  CreateAgents(count);
+  SetupCenters();  // which empties every cell
+  if (count > 0) {
+    agents_.resize(static_cast<std::size_t>(count));
+  }
+  PlaceAgentsOnEmptyGrid();
   window_.SetTimerEnabled(true);
   return count;
 }

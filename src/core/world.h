@@ -147,6 +147,9 @@ class TWorld {
   // Empties a cell, grey and no centre, as every setup leaves it before its distance is set.
   static void ClearForSetup(TCell& cell);
   void LayOutTenCenters();
+  // Empties each cell of a row, gives it the distance distanceOf(column) and draws it.
+  template <typename TDistanceOf>
+  void SetUpRow(int row, TCanvas& canvas, TDistanceOf distanceOf);
   void LayOutMiddleCenter();
 
   // The phases of a step, on a survey taken since the cells last changed from outside.
@@ -188,6 +191,8 @@ class TWorld {
   void TakeSurvey();
   // Whether the bit rows hold what the cells hold (for assertions).
   bool SurveyIsCurrent() const;
+  // PlaceAgents() once every cell is empty.
+  void PlaceAgentsOnEmptyGrid();
   // Measures start again with a run.
   void ForgetMeasures();
 
@@ -216,6 +221,13 @@ class TWorld {
 
   // Room for the smallest squared distance to a centre of each cell of a row, during a setup.
   std::vector<int> nearestSquare_;
+  // The same in 16 bits, on grids where every squared distance between two cells fits them:
+  // room for each centre's squared column offsets and for a row's smallest squares, and the
+  // rounded root (CellDistance, at most 181) of every square that can occur. Empty on other
+  // grids.
+  std::vector<std::int16_t> centerColumnSquares_;
+  std::vector<std::int16_t> nearestShortSquare_;
+  std::vector<std::uint8_t> rootOfSquare_;
   // The grid in row words; none on grids too wide for them, which go cell by cell.
   std::optional<TGridSurvey> survey_;
   // Whether an agent is satisfied, by its cell's SameCount * 9 + OtherCount, at a threshold.

@@ -1,8 +1,10 @@
 // Laying out the centres and the distance field.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <limits>
-
+#include <ostream>
+#include <utility>
 #include <vector>
 
 #include "world_fixture.h"
@@ -28,43 +30,73 @@ std::vector<TPosition> CenterCells(const TWorld& world) {
   return centers;
 }
 
-class TenCenters : public ::testing::TestWithParam<int> {};
+struct TCenterCase {
+  int Columns, Rows;
+  std::uint64_t Seed;
+};
+
+void PrintTo(const TCenterCase& c, std::ostream* os) {
+  *os << c.Columns << " x " << c.Rows << ", seed " << c.Seed;
+}
+
+// Twenty seeds on the window's grid, and a few on grids of other shapes: rows of any length, grids
+// on either side of the widest whose squared cell distances all fit 16 bits (180 x 10 cells apart
+// at most: 32500; 181 x 10: 32861), and one far wider.
+std::vector<TCenterCase> CenterCases() {
+  std::vector<TCenterCase> cases;
+  for (std::uint64_t seed = 1; seed <= 20; ++seed) {
+    cases.push_back({40, 40, seed});
+  }
+  for (const auto& [columns, rows] : {std::pair{10, 10}, std::pair{13, 37}, std::pair{63, 20},
+                                      std::pair{181, 11}, std::pair{182, 11}, std::pair{250, 10}}) {
+    for (std::uint64_t seed = 1; seed <= 3; ++seed) {
+      cases.push_back({columns, rows, seed});
+    }
+  }
+  return cases;
+}
+
+class TenCenters : public ::testing::TestWithParam<TCenterCase> {};
 
 // Every cell holds its plane distance, in whole cells, to the nearest centre: distances do not
 // wrap around the edges, although movement does.
 TEST_P(TenCenters, DistanceIsToTheNearestCentreInThePlane) {
-  test::TWorldFixture f(static_cast<std::uint64_t>(GetParam()));
-  f.StartEmpty();
-  const auto centers = CenterCells(f.World);
+  const TCenterCase& c = GetParam();
+  test::TRecordingWindow window;
+  window.AgentCount = "0";
+  TWorld world(window, c.Columns, c.Rows, TRandomSource::Seeded(c.Seed));
+  world.CreateCells();
+  world.CreateAgents(world.ReadAgentCount());
+  const auto centers = CenterCells(world);
   ASSERT_GE(centers.size(), 1u);
   ASSERT_LE(centers.size(), 10u);
-  for (int row = 0; row < 40; ++row) {
-    for (int column = 0; column < 40; ++column) {
+  for (int row = 0; row < c.Rows; ++row) {
+    for (int column = 0; column < c.Columns; ++column) {
       int nearest = std::numeric_limits<int>::max();
-      for (const auto& c : centers) {
-        nearest = std::min(nearest, TWorld::CellDistance(column, row, c.Column, c.Row));
+      for (const auto& center : centers) {
+        nearest = std::min(nearest, TWorld::CellDistance(column, row, center.Column, center.Row));
       }
-      const TCell& cell = f.World.Cell(column, row);
+      const TCell& cell = world.Cell(column, row);
       ASSERT_EQ(cell.CenterDistance, nearest) << "cell (" << column << ", " << row << ")";
       EXPECT_FALSE(cell.Occupied);
       EXPECT_EQ(cell.Shade, 180);
     }
   }
-  for (const auto& c : centers) {
-    EXPECT_EQ(f.World.Cell(c.Column, c.Row).CenterDistance, 0);
+  for (const auto& center : centers) {
+    EXPECT_EQ(world.Cell(center.Column, center.Row).CenterDistance, 0);
     for (int dy = -1; dy <= 1; ++dy) {
       for (int dx = -1; dx <= 1; ++dx) {
-        const int column = c.Column + dx;
-        const int row = c.Row + dy;
-        if (column >= 0 && column < 40 && row >= 0 && row < 40) {
-          EXPECT_LE(f.World.Cell(column, row).CenterDistance, 1);
+        const int column = center.Column + dx;
+        const int row = center.Row + dy;
+        if (column >= 0 && column < c.Columns && row >= 0 && row < c.Rows) {
+          EXPECT_LE(world.Cell(column, row).CenterDistance, 1);
         }
       }
     }
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, TenCenters, ::testing::Range(1, 21));
+INSTANTIATE_TEST_SUITE_P(Grids, TenCenters, ::testing::ValuesIn(CenterCases()));
 
 TEST(TenCenters, RedrawsTheWholeGridThenTheCentresInRed) {
   test::TWorldFixture f;
