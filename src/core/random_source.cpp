@@ -88,12 +88,4 @@ void TRandomSource::SetBatchBase(std::uint32_t n) {
   batchThreshold_ = (0 - batchPower_) % batchPower_;
 }
 
-std::uint32_t TRandomSource::RejectPair(std::uint32_t x, std::uint32_t square) {
-  const std::uint32_t threshold = (0u - square) % square;
-  while (static_cast<std::uint32_t>(std::uint64_t{x} * square) < threshold) {
-    x = Next32();
-  }
-  return x;
-}
-
 }  // namespace segregation

@@ -40,23 +40,6 @@ class TRandomSource {
     }
     return static_cast<std::uint32_t>(product >> 32);
   }
-  // Two uniform integers in [0, n), for n * n < 2^32: the digits of Below(n * n) in base n, the
-  // high one in `first`, taken from the draw by two multiplications instead of a division. The
-  // draw is x * n * n / 2^32 rounded down for 32 random bits x; x * n = first * 2^32 + rest and
-  // rest * n = second * 2^32 + low, and the low half of x * n * n is that same low.
-  void BelowPair(std::uint32_t n, std::uint32_t& first, std::uint32_t& second) {
-    const std::uint32_t square = n * n;
-    std::uint32_t x = Next32();
-    std::uint64_t high = std::uint64_t{x} * n;
-    std::uint64_t low = (high & 0xFFFFFFFFu) * n;
-    if (static_cast<std::uint32_t>(low) < square) {
-      x = RejectPair(x, square);
-      high = std::uint64_t{x} * n;
-      low = (high & 0xFFFFFFFFu) * n;
-    }
-    first = static_cast<std::uint32_t>(high >> 32);
-    second = static_cast<std::uint32_t>(low >> 32);
-  }
   // A uniform integer in [0, n), 2 <= n < 2^26, from a batch: one 64-bit draw x, accepted when
   // not in the biased zone, stands for a uniform number v below n^k (the largest power of n up to
   // 2^53), and each call takes the next of v's k digits in base n, highest first, with one
@@ -124,9 +107,6 @@ class TRandomSource {
   // The rare second half of Below: draws again while the low half of the product falls in the
   // biased zone.
   std::uint64_t Reject(std::uint64_t product, std::uint32_t n);
-  // The same for BelowPair: the first draw x whose product with `square` has a low half outside
-  // the biased zone, from the x drawn already.
-  std::uint32_t RejectPair(std::uint32_t x, std::uint32_t square);
 
   bool fromClock_;
   std::uint64_t nextSeed_;       // the next Reseed's

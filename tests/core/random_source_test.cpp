@@ -31,24 +31,6 @@ TEST(RandomSource, BelowStaysInRange) {
   }
 }
 
-// A pair is the two digits, base n, of the draw Below(n * n) would make from the same source:
-// the same numbers, rejections included (n = 46341 rejects about half its 32-bit draws).
-TEST(RandomSource, BelowPairGivesTheDigitsOfOneDrawOfTheSquare) {
-  for (const std::uint32_t n : {1u, 2u, 21u, 40u, 255u, 46341u, 65535u}) {
-    auto pairs = TRandomSource::Seeded(17);
-    auto squares = TRandomSource::Seeded(17);
-    for (int i = 0; i < 5000; ++i) {
-      std::uint32_t first = n;
-      std::uint32_t second = n;
-      pairs.BelowPair(n, first, second);
-      const std::uint32_t square = squares.Below(n * n);
-      ASSERT_EQ(first, square / n) << "n = " << n << ", draw " << i;
-      ASSERT_EQ(second, square % n) << "n = " << n << ", draw " << i;
-    }
-    EXPECT_EQ(pairs.Real(), squares.Real()) << "n = " << n << ": the sources went apart";
-  }
-}
-
 // Batched draws are uniform and independent: every pair of consecutive draws, within a batch
 // and across the start of the next, is equally likely. Now and then a draw of another base comes
 // between two pairs; it starts a batch of its own.
