@@ -220,7 +220,7 @@ class TGridSurvey {
   // none again until a cell within reach (nearer a centre than they are) becomes free.
   std::vector<std::uint64_t> nothingFreeWithinReach_;
   std::vector<std::uint64_t> nothingNearerWithinReach_;
-  bool rememberedNothingFree_ = false;   // some cell is remembered in nothingFreeWithinReach_
+  bool rememberedNothingFree_ = false;       // some cell is remembered in nothingFreeWithinReach_
   std::uint64_t allColumns_;                 // bit c for every column c
   std::vector<std::uint64_t> blockColumns_;  // per column: bit c for it and its two neighbours
   std::vector<std::uint64_t> censusDue_;     // per row: the cells whose census may have changed

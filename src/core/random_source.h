@@ -96,7 +96,7 @@ class TRandomSource {
       SetBatchBase(n);
     }
     std::uint64_t x = Next();
-    while (x * batchPower_ < batchThreshold_) [[unlikely]] {
+    while (x * batchPower_ < batchThreshold_) {  // rarely: at most once in 2048 batches
       x = Next();
     }
     batch_ = x;

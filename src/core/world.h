@@ -27,13 +27,13 @@ class TPopulationError : public std::runtime_error {
 // TWorldWindow.
 class TWorld {
  public:
-  static constexpr int CellPitch = 10;       // pixels from one cell to the next
-  static constexpr int CellHalfEdge = 5;     // a cell's Size
-  static constexpr int AgentRadius = 3;      // an agent's Size
-  static constexpr int CenterCount = 10;     // centres in ten-centre mode
-  static constexpr int MaxStep = 10;         // largest offset of a jump, per axis
-  static constexpr int JumpTries = 100;      // tries of an unsatisfied agent to find a free cell
-  static constexpr int DriftTries = 10;      // tries of a satisfied agent to get nearer a centre
+  static constexpr int CellPitch = 10;    // pixels from one cell to the next
+  static constexpr int CellHalfEdge = 5;  // a cell's Size
+  static constexpr int AgentRadius = 3;   // an agent's Size
+  static constexpr int CenterCount = 10;  // centres in ten-centre mode
+  static constexpr int MaxStep = 10;      // largest offset of a jump, per axis
+  static constexpr int JumpTries = 100;   // tries of an unsatisfied agent to find a free cell
+  static constexpr int DriftTries = 10;   // tries of a satisfied agent to get nearer a centre
   static_assert(TGridSurvey::Reach == MaxStep);
 
   // A world of gridColumns x gridRows cells (each at least MaxStep) with no population yet.

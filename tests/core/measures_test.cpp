@@ -65,8 +65,8 @@ TEST(Measures, FollowTheCensusOfEveryStep) {
           other += cell.OtherCount;
           distance += cell.CenterDistance;
         }
-        ASSERT_DOUBLE_EQ(world.LikeShare(), 100.0 * static_cast<double>(same) /
-                                                static_cast<double>(same + other))
+        ASSERT_DOUBLE_EQ(world.LikeShare(),
+                         100.0 * static_cast<double>(same) / static_cast<double>(same + other))
             << columns << " columns, step " << step;
         ASSERT_DOUBLE_EQ(world.MeanCenterDistance(), static_cast<double>(distance) / 800)
             << columns << " columns, step " << step;
