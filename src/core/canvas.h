@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -79,9 +80,9 @@ class TCanvas {
  protected:
   // A surface that takes shapes as they come (a queue of one), or in batches of up to
   // queueLength, one call for many: a surface that draws little per shape may not want to pay a
-  // call through the interface for each. A queued surface flushes before it shows what it drew
-  // and before any of the four calls above, when their order matters to it.
-  explicit TCanvas(std::size_t queueLength = 1) : queue_(queueLength) {}
+  // call through the interface for each. A queued surface flushes before it shows what it drew,
+  // and before its pen, brush, Rectangle and Ellipse calls when their order matters to it.
+  explicit TCanvas(std::size_t queueLength = 1) : queue_(std::max<std::size_t>(queueLength, 1)) {}
   TCanvas(const TCanvas&) = default;
   TCanvas& operator=(const TCanvas&) = default;
 
