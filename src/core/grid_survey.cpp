@@ -57,7 +57,6 @@ TGridSurvey::TGridSurvey(int columns, int rows)
 
 void TGridSurvey::Take(const std::vector<TCell>& cells) {
   bool otherStates = false;
-  bool distancesChanged = false;
   std::uint64_t freed = 0;
   std::size_t i = 0;
   for (int row = 0; row < rows_; ++row) {
@@ -69,7 +68,6 @@ void TGridSurvey::Take(const std::vector<TCell>& cells) {
       occupied |= std::uint64_t{cell.Occupied} << (column + 1);
       kindOne |= static_cast<std::uint64_t>(cell.Occupied & (cell.State == 1)) << (column + 1);
       otherStates |= cell.Occupied & (static_cast<std::uint32_t>(cell.State) > 1);
-      distancesChanged |= cell.CenterDistance != distances_[i];
     }
     // The first and the last column repeated beyond the other edge.
     occupied |= ((occupied >> columns_) & 1) | ((occupied & 2) << columns_);
@@ -82,17 +80,8 @@ void TGridSurvey::Take(const std::vector<TCell>& cells) {
   }
   otherStates_ = otherStates;
   AllCensusDue();
-  if (distancesChanged) {
-    for (std::size_t cell = 0; cell < distances_.size(); ++cell) {
-      distances_[cell] = cells[cell].CenterDistance;
-    }
-    BuildDistanceLevels();
-  }
-  if (freed != 0 || distancesChanged) {
-    // Changed from outside: what the searches learnt no longer holds.
-    std::fill(nothingFreeWithinReach_.begin(), nothingFreeWithinReach_.end(), 0);
-    rememberedNothingFree_ = false;
-    std::fill(nothingNearerWithinReach_.begin(), nothingNearerWithinReach_.end(), 0);
+  if (TakeDistances(cells) || freed != 0) {
+    ForgetWhatSearchesLearnt();  // changed from outside
   }
 }
 
@@ -106,20 +95,27 @@ void TGridSurvey::TakeEmpty(const std::vector<TCell>& cells) {
   }
   otherStates_ = false;
   AllCensusDue();
-  bool distancesChanged = false;
+  if (TakeDistances(cells) || freed != 0) {
+    ForgetWhatSearchesLearnt();
+  }
+}
+
+bool TGridSurvey::TakeDistances(const std::vector<TCell>& cells) {
+  bool changed = false;
   for (std::size_t cell = 0; cell < distances_.size(); ++cell) {
-    distancesChanged |= cells[cell].CenterDistance != distances_[cell];
+    changed |= cells[cell].CenterDistance != distances_[cell];
     distances_[cell] = cells[cell].CenterDistance;
   }
-  if (distancesChanged) {
+  if (changed) {
     BuildDistanceLevels();
   }
-  if (freed != 0 || distancesChanged) {
-    // As in Take(): what the searches learnt no longer holds.
-    std::fill(nothingFreeWithinReach_.begin(), nothingFreeWithinReach_.end(), 0);
-    rememberedNothingFree_ = false;
-    std::fill(nothingNearerWithinReach_.begin(), nothingNearerWithinReach_.end(), 0);
-  }
+  return changed;
+}
+
+void TGridSurvey::ForgetWhatSearchesLearnt() {
+  std::fill(nothingFreeWithinReach_.begin(), nothingFreeWithinReach_.end(), 0);
+  rememberedNothingFree_ = false;
+  std::fill(nothingNearerWithinReach_.begin(), nothingNearerWithinReach_.end(), 0);
 }
 
 bool TGridSurvey::Holds(const std::vector<TCell>& cells) const {
@@ -180,19 +176,16 @@ void TGridSurvey::Note(int column, int row, const TCell& cell) {
 
 void TGridSurvey::NotePlaced(const std::vector<TAgent>& agents) {
   // Into the first word holding each row, then copied into the others.
-  const auto firstWord = [this](int row) {
-    return static_cast<std::size_t>(row + Reach >= rows_ ? row + Reach - rows_ : row + Reach);
-  };
   for (const TAgent& agent : agents) {
     assert(agent.Kind == 0 || agent.Kind == 1);
     const std::uint64_t bits = cellBits_[static_cast<std::size_t>(agent.Column)];
-    const std::size_t word = firstWord(agent.Row);
+    const std::size_t word = FirstWord(agent.Row);
     assert((occupied_[word] & bits) == 0);
     occupied_[word] |= bits;
     kindOne_[word] |= bits & (std::uint64_t{0} - static_cast<std::uint64_t>(agent.Kind));
   }
   for (int row = 0; row < rows_; ++row) {
-    const std::size_t first = firstWord(row);
+    const std::size_t first = FirstWord(row);
     ForEachWord(row, [&](std::size_t word) {
       occupied_[word] = occupied_[first];
       kindOne_[word] = kindOne_[first];
@@ -224,8 +217,7 @@ void TGridSurvey::BuildDistanceLevels() {
   const auto levels = static_cast<std::size_t>(levels_);
   std::size_t i = 0;
   for (int row = 0; row < rows_; ++row) {
-    const auto first =
-        static_cast<std::size_t>(row + Reach >= rows_ ? row + Reach - rows_ : row + Reach);
+    const std::size_t first = FirstWord(row);
     std::uint64_t* const rowLevels = &nearer_[first];  // level k in rowLevels[k * words_]
     for (int column = 0; column < columns_; ++column, ++i) {
       const auto level = static_cast<std::size_t>(distances_[i] - nearestDistance_ + 1);

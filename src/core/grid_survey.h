@@ -148,17 +148,24 @@ class TGridSurvey {
     return static_cast<std::size_t>(((rows[0] >> column) & 7) | (((rows[1] >> column) & 7) << 3) |
                                     (((rows[2] >> column) & 7) << 6));
   }
+  // The first word that holds `row`: (row + Reach) mod rows, as a grid has at least Reach rows.
+  std::size_t FirstWord(int row) const {
+    return static_cast<std::size_t>(row + Reach >= rows_ ? row + Reach - rows_ : row + Reach);
+  }
   // Calls write(word) for every word that holds `row`.
   template <typename TWrite>
   void ForEachWord(int row, TWrite write) const {
-    // The first is (row + Reach) mod rows: a grid has at least Reach rows.
-    const int first = row + Reach >= rows_ ? row + Reach - rows_ : row + Reach;
-    for (auto word = static_cast<std::size_t>(first); word < words_;
+    for (std::size_t word = FirstWord(row); word < words_;
          word += static_cast<std::size_t>(rows_)) {
       write(word);
     }
   }
+  // Reads every cell's CenterDistance and builds the distance levels again when one changed;
+  // returns whether one did.
+  bool TakeDistances(const std::vector<TCell>& cells);
   void BuildDistanceLevels();
+  // After a change from outside: the cells a search found nothing from may have something now.
+  void ForgetWhatSearchesLearnt();
   std::size_t CellIndex(int column, int row) const {
     return static_cast<std::size_t>(row) * static_cast<std::size_t>(columns_) +
            static_cast<std::size_t>(column);

@@ -493,10 +493,7 @@ void TWorld::Census() {
         if (cell.Occupied) {
           CountCell(column, row);
           JudgeCell(cell);
-          ++sums.Agents;
-          sums.Same += cell.SameCount;
-          sums.Other += cell.OtherCount;
-          sums.Distance += cell.CenterDistance;
+          sums.Add(cell);
         }
       }
     }
@@ -507,10 +504,7 @@ void TWorld::Census() {
     sums = CensusOnSurvey();
     assert(CensusIsCurrent(sums));
   }
-  censusAgents_ = sums.Agents;
-  censusSame_ = sums.Same;
-  censusOther_ = sums.Other;
-  censusDistance_ = sums.Distance;
+  census_ = sums;
 }
 
 TWorld::TCensusSums TWorld::CensusOnSurvey() {
@@ -527,11 +521,7 @@ TWorld::TCensusSums TWorld::CensusOnSurvey() {
     survey_->CensusDone(row);
     std::uint64_t& counted = surveyCounted_[static_cast<std::size_t>(row)];
     for (std::uint64_t left = counted & due; left != 0; left &= left - 1) {
-      const TCell& cell = Cell(std::countr_zero(left), row);
-      --sums.Agents;
-      sums.Same -= cell.SameCount;
-      sums.Other -= cell.OtherCount;
-      sums.Distance -= cell.CenterDistance;
+      sums.Remove(Cell(std::countr_zero(left), row));
     }
     const TGridSurvey::TRowNeighbourhood rows = survey_->RowNeighbourhood(row);
     for (std::uint64_t left = rows.OccupiedColumns & due; left != 0; left &= left - 1) {
@@ -545,10 +535,7 @@ TWorld::TCensusSums TWorld::CensusOnSurvey() {
       cell.SameCount = ((kindOne & ofKindOne) | (kindZero & ~ofKindOne)) - 1;
       cell.OtherCount = (kindZero & ofKindOne) | (kindOne & ~ofKindOne);
       JudgeCell(cell);
-      ++sums.Agents;
-      sums.Same += cell.SameCount;
-      sums.Other += cell.OtherCount;
-      sums.Distance += cell.CenterDistance;
+      sums.Add(cell);
     }
     counted = rows.OccupiedColumns;
   }
@@ -572,30 +559,23 @@ bool TWorld::CensusIsCurrent(const TCensusSums& sums) {
           agents_[static_cast<std::size_t>(cell.AgentIndex)].Satisfied != satisfied) {
         return false;
       }
-      ++recounted.Agents;
-      recounted.Same += same;
-      recounted.Other += other;
-      recounted.Distance += cell.CenterDistance;
+      recounted.Add(cell);
     }
   }
-  return recounted.Agents == sums.Agents && recounted.Same == sums.Same &&
-         recounted.Other == sums.Other && recounted.Distance == sums.Distance;
+  return recounted == sums;
 }
 
 void TWorld::ForgetMeasures() {
-  censusAgents_ = 0;
-  censusSame_ = 0;
-  censusOther_ = 0;
-  censusDistance_ = 0;
+  census_ = {};
 }
 
 double TWorld::LikeShare() const {
-  const int neighbours = censusSame_ + censusOther_;
-  return neighbours > 0 ? 100.0 * censusSame_ / neighbours : 0.0;
+  const int neighbours = census_.Same + census_.Other;
+  return neighbours > 0 ? 100.0 * census_.Same / neighbours : 0.0;
 }
 
 double TWorld::MeanCenterDistance() const {
-  return censusAgents_ > 0 ? static_cast<double>(censusDistance_) / censusAgents_ : 0.0;
+  return census_.Agents > 0 ? static_cast<double>(census_.Distance) / census_.Agents : 0.0;
 }
 
 void TWorld::Drift() {

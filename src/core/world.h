@@ -161,6 +161,21 @@ class TWorld {
     int Same = 0;
     int Other = 0;
     std::int64_t Distance = 0;
+
+    // What an occupied cell gives the sums, taken in or back out.
+    void Add(const TCell& cell) {
+      ++Agents;
+      Same += cell.SameCount;
+      Other += cell.OtherCount;
+      Distance += cell.CenterDistance;
+    }
+    void Remove(const TCell& cell) {
+      --Agents;
+      Same -= cell.SameCount;
+      Other -= cell.OtherCount;
+      Distance -= cell.CenterDistance;
+    }
+    friend bool operator==(const TCensusSums&, const TCensusSums&) = default;
   };
   // The census read off the survey's row words, of the cells whose census may have changed;
   // returns the sums over the whole grid.
@@ -214,10 +229,7 @@ class TWorld {
   std::vector<std::uint64_t> surveyCounted_;
 
   // Sums of the last census over the occupied cells, for the measures.
-  int censusAgents_ = 0;
-  int censusSame_ = 0;
-  int censusOther_ = 0;
-  std::int64_t censusDistance_ = 0;
+  TCensusSums census_;
 
   // Room for the smallest squared distance to a centre of each cell of a row, during a setup.
   std::vector<int> nearestSquare_;
