@@ -3,6 +3,7 @@
 // the bit rows included, and they must see changes made to the cells between phases.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -27,18 +28,30 @@ void PrintTo(const TGridCase& c, std::ostream* os) {
 
 class FastPaths : public ::testing::TestWithParam<TGridCase> {};
 
+// The case's world, seeded, on a recording window with the case's settings (and this threshold),
+// set up as the program sets it up: cells, centres, then the population.
+struct TCaseWorld {
+  TCaseWorld(const TGridCase& c, std::uint64_t seed, const char* threshold)
+      : World(Window, c.Columns, c.Rows, TRandomSource::Seeded(seed)) {
+    Window.AgentCount = std::to_string(c.Agents);
+    Window.TenCentersChecked = c.TenCenters;
+    Window.Threshold = threshold;
+    World.CreateCells();
+    World.CreateAgents(World.ReadAgentCount());
+  }
+
+  test::TRecordingWindow Window;
+  TWorld World;
+};
+
 // Between steps, a census gives each occupied cell the counts of counting its eight neighbours
 // one by one, and its agent the satisfaction that follows from them; moves keep the bookkeeping
 // sound.
 TEST_P(FastPaths, CensusAgreesWithCountingNeighboursOneByOne) {
   const TGridCase& c = GetParam();
-  test::TRecordingWindow window;
-  window.AgentCount = std::to_string(c.Agents);
-  window.TenCentersChecked = c.TenCenters;
-  window.Threshold = c.Threshold;
-  TWorld world(window, c.Columns, c.Rows, TRandomSource::Seeded(5));
-  world.CreateCells();
-  world.CreateAgents(world.ReadAgentCount());
+  TCaseWorld w(c, 5, c.Threshold);
+  test::TRecordingWindow& window = w.Window;
+  TWorld& world = w.World;
   const double threshold = std::stod(c.Threshold);
   int occupied = 0;
   for (int step = 0; step < 60; ++step) {
@@ -67,13 +80,9 @@ TEST_P(FastPaths, CensusAgreesWithCountingNeighboursOneByOne) {
 // At threshold 100 nobody is satisfied, so no drift moves anyone after the census.
 TEST_P(FastPaths, TheStepsCensusSeesTheStepsMoves) {
   const TGridCase& c = GetParam();
-  test::TRecordingWindow window;
-  window.AgentCount = std::to_string(c.Agents);
-  window.TenCentersChecked = c.TenCenters;
-  window.Threshold = "100";
-  TWorld world(window, c.Columns, c.Rows, TRandomSource::Seeded(9));
-  world.CreateCells();
-  world.CreateAgents(world.ReadAgentCount());
+  TCaseWorld w(c, 9, "100");
+  test::TRecordingWindow& window = w.Window;
+  TWorld& world = w.World;
   for (int step = 0; step < 30; ++step) {
     world.Step();
     window.Surface.Drawings.clear();
@@ -106,13 +115,9 @@ TEST_P(FastPaths, TheStepsCensusSeesTheStepsMoves) {
 // centre than the one the agent left, and only satisfied agents drift.
 TEST_P(FastPaths, EveryDriftLandsStrictlyNearer) {
   const TGridCase& c = GetParam();
-  test::TRecordingWindow window;
-  window.AgentCount = std::to_string(c.Agents);
-  window.TenCentersChecked = c.TenCenters;
-  window.Threshold = c.Threshold;
-  TWorld world(window, c.Columns, c.Rows, TRandomSource::Seeded(11));
-  world.CreateCells();
-  world.CreateAgents(world.ReadAgentCount());
+  TCaseWorld w(c, 11, c.Threshold);
+  test::TRecordingWindow& window = w.Window;
+  TWorld& world = w.World;
   int drifts = 0;
   for (int step = 0; step < 60; ++step) {
     world.RelocateUnsatisfied();
