@@ -47,11 +47,8 @@ class TRandomSource {
   // uniform v are uniform and independent, so a batch gives k draws as good as k calls of Below,
   // for one draw of the source. Another n starts a new batch.
   std::uint32_t BelowBatched(std::uint32_t n) {
-    if (n != batchBase_) [[unlikely]] {
-      batchLeft_ = 0;  // a batch gives digits of one base only
-    }
-    if (batchLeft_ == 0) [[unlikely]] {
-      NextBatch(n);
+    if (batchLeft_ == 0 || n != batchBase_) [[unlikely]] {
+      NextBatch(n);  // a batch gives digits of one base only
     }
     --batchLeft_;
     const TWide product = static_cast<TWide>(batch_) * n;
