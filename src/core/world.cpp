@@ -85,6 +85,7 @@ void TWorld::CreateCells() {
 void TWorld::SetupCenters() {
   random_.StartRun();
   ForgetMeasures();
+  agentsRecorded_ = false;  // the population stays on cells emptied below
   if (window_.TenCenters()) {
     LayOutTenCenters();
   } else {
@@ -255,6 +256,7 @@ void TWorld::PlaceAgentsOnEmptyGrid() {
   if (survey_) {
     survey_->NotePlaced(agents_);
   }
+  agentsRecorded_ = true;
 }
 
 // --- Run control -----------------------------------------------------------------------------
@@ -320,6 +322,7 @@ void TWorld::ForgetSurveyCensus() {
 
 void TWorld::CellsChangedOutside() {
   TakeSurvey();
+  agentsRecorded_ = false;
 }
 
 bool TWorld::SurveyIsCurrent() const {
@@ -327,6 +330,11 @@ bool TWorld::SurveyIsCurrent() const {
 }
 
 void TWorld::Mark(int column, int row, int index) {
+  MarkCell(column, row, index);
+  agentsRecorded_ = false;  // the agent may stand elsewhere, or another agent lose its cell
+}
+
+void TWorld::MarkCell(int column, int row, int index) {
   TCell& cell = Cell(column, row);
   const int kind = agents_[static_cast<std::size_t>(index)].Kind;
   const bool changes = !cell.Occupied || cell.State != kind;
@@ -355,7 +363,7 @@ void TWorld::MoveAgent(int index, int column, int row) {
   agent.Row = row;
   agent.PositionX = CellPitch * column + CellHalfEdge;
   agent.PositionY = CellPitch * row + CellHalfEdge;
-  Mark(column, row, index);
+  MarkCell(column, row, index);
 }
 
 // Each try draws a new step (ChangeHeading) and lands on the cell it leads to. When no cell
@@ -406,13 +414,23 @@ void TWorld::Relocate() {
   unsatisfiedCount_ = 0;
   TCanvas& canvas = window_.Canvas();
   TGridSurvey::TTargets freeCells;
+  // The plain phase looks at every satisfied agent's cell; the fast one knows when the
+  // population has not left the cells it is recorded in, and spares the cell loads.
+  const bool lookAtCells = !survey_ || !agentsRecorded_;
   const int population = static_cast<int>(agents_.size());
   for (int i = 0; i < population; ++i) {
     TAgent& agent = agents_[static_cast<std::size_t>(i)];
     if (agent.Satisfied) {
-      const TCell& cell = CellOf(agent);
-      if (!cell.Occupied || cell.AgentIndex != i || cell.State != agent.Kind) {
-        Mark(agent.Column, agent.Row, i);  // else it is recorded there already
+      const auto recorded = [&] {
+        const TCell& cell = std::as_const(*this).CellOf(agent);
+        return cell.Occupied && cell.AgentIndex == i && cell.State == agent.Kind;
+      };
+      if (lookAtCells) {
+        if (!recorded()) {
+          MarkCell(agent.Column, agent.Row, i);
+        }
+      } else {
+        assert(recorded() && "agents written by hand need CellsChangedOutside()");
       }
       ++satisfiedCount_;
     } else {

@@ -88,13 +88,13 @@ class TWorld {
 
   // --- Changes from outside -------------------------------------------------------------------
   // Records agent `index` in the cell at (column, row): the cell becomes occupied with the
-  // agent's kind. This is how the phases mark cells; tests place agents by hand with it.
+  // agent's kind, as the phases mark cells. Tests place agents by hand with it.
   void Mark(int column, int row, int index);
   // The world keeps what its phases read fast (the grid's bit rows, the census of the cells
-  // nothing changed around) in step with its own writes. Whoever writes Occupied, State,
-  // CenterDistance, SameCount or OtherCount of a cell, or Kind or Satisfied of an agent recorded
-  // in a cell, by hand calls this before the world's next operation; builds with assertions on
-  // check at every phase and census that it was called.
+  // nothing changed around, which agents are recorded in their cells) in step with its own
+  // writes. Whoever writes Occupied, State, CenterDistance, SameCount or OtherCount of a cell, or
+  // Column, Row, Kind or Satisfied of an agent, by hand calls this before the world's next
+  // operation; builds with assertions on check at every phase and census that it was called.
   void CellsChangedOutside();
 
   // --- Geometry -------------------------------------------------------------------------------
@@ -187,6 +187,8 @@ class TWorld {
   bool CensusIsCurrent(const TCensusSums& sums);
   void Drift();
 
+  // Mark() from within the world's own phases.
+  void MarkCell(int column, int row, int index);
   // The move bookkeeping: clears and redraws the agent's cell, moves the agent to (column, row)
   // and records it there.
   void MoveAgent(int index, int column, int row);
@@ -242,6 +244,11 @@ class TWorld {
   std::vector<std::uint8_t> rootOfSquare_;
   // The grid in row words; none on grids too wide for them, which go cell by cell.
   std::optional<TGridSurvey> survey_;
+  // Every agent is recorded in its own cell, as a placement leaves the population and the
+  // phases keep it, so relocation finds no satisfied agent's cell to mark again. False from a
+  // change from outside, a hand Mark() or a centre setup (which empties the cells under the
+  // population) until the next placement.
+  bool agentsRecorded_ = false;
   // Whether an agent is satisfied, by its cell's SameCount * 9 + OtherCount, at a threshold.
   std::array<bool, 81> satisfiedAt_{};
   double judgedThreshold_ = 0;

@@ -1,7 +1,9 @@
 // The relocation phase: unsatisfied agents jump, satisfied ones stay, everyone is counted.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include "world_checks.h"
 #include "world_fixture.h"
@@ -81,6 +83,67 @@ TEST(Relocation, SatisfiedAgentsStayAndReMarkTheirCells) {
   EXPECT_EQ(f.World.Agents()[1].Row, 31);
   EXPECT_TRUE(test::OccupancyIsSound(f.World));
   EXPECT_FALSE(f.Window.Timer) << "no unsatisfied agent stops the run";
+}
+
+// Whether every satisfied agent is recorded in its own cell.
+::testing::AssertionResult SatisfiedAgentsAreRecorded(const TWorld& world) {
+  const auto& agents = world.Agents();
+  for (std::size_t i = 0; i < agents.size(); ++i) {
+    const TAgent& a = agents[i];
+    const TCell& cell = world.Cell(a.Column, a.Row);
+    if (a.Satisfied &&
+        (!cell.Occupied || cell.AgentIndex != static_cast<int>(i) || cell.State != a.Kind)) {
+      return ::testing::AssertionFailure() << "satisfied agent " << i << " is not recorded";
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// A run under way, with satisfied agents on their cells.
+struct TRunUnderWay : test::TWorldFixture {
+  TRunUnderWay() {
+    Start();
+    for (int i = 0; i < 5; ++i) {
+      World.Step();
+    }
+  }
+};
+
+TEST(Relocation, SatisfiedAgentsMarkTheCellsACentreSetupEmptiedUnderThem) {
+  TRunUnderWay f;
+  f.World.SetupCenters();
+  ASSERT_GT(f.World.SatisfiedCount(), 0);
+  ASSERT_FALSE(SatisfiedAgentsAreRecorded(f.World));
+  f.World.RelocateUnsatisfied();
+  EXPECT_TRUE(SatisfiedAgentsAreRecorded(f.World));
+}
+
+TEST(Relocation, ASatisfiedAgentMarksItsCellEmptiedFromOutside) {
+  TRunUnderWay f;
+  const auto& agents = f.World.Agents();
+  const auto satisfied =
+      std::find_if(agents.begin(), agents.end(), [](const TAgent& a) { return a.Satisfied; });
+  ASSERT_NE(satisfied, agents.end());
+  f.World.Cell(satisfied->Column, satisfied->Row).Occupied = false;
+  f.World.CellsChangedOutside();
+  f.World.RelocateUnsatisfied();
+  EXPECT_TRUE(f.World.Cell(satisfied->Column, satisfied->Row).Occupied);
+  EXPECT_TRUE(SatisfiedAgentsAreRecorded(f.World));
+}
+
+TEST(Relocation, ASatisfiedAgentMarksItsCellAgainAfterAHandMarkGaveItAway) {
+  TRunUnderWay f;
+  std::vector<int> satisfied;
+  for (std::size_t i = 0; i < f.World.Agents().size(); ++i) {
+    if (f.World.Agents()[i].Satisfied) {
+      satisfied.push_back(static_cast<int>(i));
+    }
+  }
+  ASSERT_GE(satisfied.size(), 2u);
+  const TAgent& loser = f.World.Agents()[static_cast<std::size_t>(satisfied[1])];
+  f.World.Mark(loser.Column, loser.Row, satisfied[0]);
+  f.World.RelocateUnsatisfied();
+  EXPECT_EQ(f.World.Cell(loser.Column, loser.Row).AgentIndex, satisfied[1]);
 }
 
 TEST(Relocation, OneUnsatisfiedAgentKeepsTheRunGoing) {
