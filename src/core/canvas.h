@@ -69,7 +69,8 @@ class TCanvas {
   // The pen width, pen colour and brush colour of `style`, then the shape: the same as those
   // four calls, in one. The shape reaches the surface's DrawShapes in the order drawn: at once on
   // a surface made with a queue of one shape, else with the shapes queued before and after it,
-  // when the queue is full or the surface flushes it.
+  // when the queue is full or the surface flushes it. A surface that only counts shapes counts
+  // it, and the shape is not even made.
   void DrawRectangle(TShapeStyle style, int left, int top, int right, int bottom) {
     Queue({TShape::TKind::Rectangle, style, left, top, right, bottom});
   }
@@ -83,6 +84,10 @@ class TCanvas {
   // call through the interface for each. A queued surface flushes before it shows what it drew,
   // and before its pen, brush, Rectangle and Ellipse calls when their order matters to it.
   explicit TCanvas(std::size_t queueLength = 1) : queue_(std::max<std::size_t>(queueLength, 1)) {}
+  // A surface that keeps nothing of the shapes it is given, only their number (Counted): they
+  // are neither made nor handed to DrawShapes.
+  struct TCountsOnly {};
+  explicit TCanvas(TCountsOnly) : countsOnly_(true) {}
   TCanvas(const TCanvas&) = default;
   TCanvas& operator=(const TCanvas&) = default;
 
@@ -95,9 +100,15 @@ class TCanvas {
   // Draws the shapes in order, each with its style's three calls and its shape's call; a surface
   // may make that cheaper.
   virtual void DrawShapes(std::span<const TShape> shapes);
+  // The shapes a counting surface was given.
+  std::int64_t Counted() const { return counted_; }
 
  private:
   void Queue(const TShape& shape) {
+    if (countsOnly_) {
+      ++counted_;
+      return;
+    }
     queue_[queued_] = shape;
     if (++queued_ == queue_.size()) {
       Flush();
@@ -106,6 +117,8 @@ class TCanvas {
 
   std::vector<TShape> queue_;
   std::size_t queued_ = 0;
+  bool countsOnly_ = false;
+  std::int64_t counted_ = 0;
 };
 
 }  // namespace segregation

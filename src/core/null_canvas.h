@@ -6,12 +6,12 @@
 
 namespace segregation {
 
-// A drawing surface that keeps nothing and allocates nothing after it is made; it only counts
-// the shapes it is asked to draw, so every shape of the world is still made and handed over. It
-// takes them in batches, which costs less than a call per shape.
+// A drawing surface that keeps nothing and allocates nothing; it only counts the shapes it is
+// asked to draw. The world's shapes are counted as they come and never made: a program that
+// shows no window pays for no pixels.
 class TNullCanvas final : public TCanvas {
  public:
-  TNullCanvas() : TCanvas(QueueLength) {}
+  TNullCanvas() : TCanvas(TCountsOnly{}) {}
 
   void SetPenWidth(int) override {}
   void SetPenColor(TColor) override {}
@@ -20,18 +20,9 @@ class TNullCanvas final : public TCanvas {
   void Ellipse(int, int, int, int) override { ++shapes_; }
 
   // The shapes drawn so far.
-  std::int64_t Shapes() {
-    Flush();
-    return shapes_;
-  }
-
- protected:
-  void DrawShapes(std::span<const TShape> shapes) override {
-    shapes_ += static_cast<std::int64_t>(shapes.size());
-  }
+  std::int64_t Shapes() const { return shapes_ + Counted(); }
 
  private:
-  static constexpr std::size_t QueueLength = 256;
   std::int64_t shapes_ = 0;
 };
 

@@ -66,7 +66,7 @@ TEST(Canvas, QueuedShapesReachTheSurfaceInOrderInFullBatchesAndAtAFlush) {
   EXPECT_TRUE(SameDrawings(batched, oneByOne)) << "the same calls in the same order";
 }
 
-TEST(Canvas, NullSurfaceCountsTheShapesStillQueued) {
+TEST(Canvas, NullSurfaceCountsEveryShape) {
   TNullCanvas canvas;
   DrawSeven(canvas);
   EXPECT_EQ(canvas.Shapes(), 7);
