@@ -351,11 +351,11 @@ void TWorld::MarkCell(int column, int row, int index) {
   }
 }
 
-void TWorld::MoveAgent(int index, int column, int row) {
+void TWorld::MoveAgent(int index, int column, int row, TCanvas& canvas) {
   TAgent& agent = agents_[static_cast<std::size_t>(index)];
   TCell& vacated = CellOf(agent);
   vacated.Occupied = false;
-  vacated.Draw(window_.Canvas());
+  vacated.Draw(canvas);
   if (survey_) {
     survey_->Note(agent.Column, agent.Row, vacated);
   }
@@ -443,7 +443,7 @@ void TWorld::Relocate() {
       if (Jump(
               agent, JumpTries, survey_ ? &freeCells : nullptr,
               [](const TCell& cell) { return !cell.Occupied; }, random_, column, row)) {
-        MoveAgent(i, column, row);
+        MoveAgent(i, column, row, canvas);
       }
     }
     agent.Draw(canvas);
@@ -620,7 +620,7 @@ void TWorld::Drift() {
                      !cell.Occupied;
             },
             random, column, row)) {
-      MoveAgent(i, column, row);
+      MoveAgent(i, column, row, canvas);
       agent.Draw(canvas);
     }
   }

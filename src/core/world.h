@@ -189,9 +189,9 @@ class TWorld {
 
   // Mark() from within the world's own phases.
   void MarkCell(int column, int row, int index);
-  // The move bookkeeping: clears and redraws the agent's cell, moves the agent to (column, row)
-  // and records it there.
-  void MoveAgent(int index, int column, int row);
+  // The move bookkeeping: clears the agent's cell and redraws it on the phase's canvas, moves the
+  // agent to (column, row) and records it there.
+  void MoveAgent(int index, int column, int row, TCanvas& canvas);
   // Up to `tries` random jumps of the agent, drawn from `random`; the first that lands on a cell
   // the search takes ends it with that cell in (column, row). The search takes the `targets`, or,
   // without a survey, the cells `accepts` says yes to.
