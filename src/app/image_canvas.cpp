@@ -186,16 +186,14 @@ void TImageCanvas::Ellipse(int left, int top, int right, int bottom) {
   Changed(Covered(left, top, right, bottom));
 }
 
-void TImageCanvas::DrawShapes(std::span<const TShape> shapes) {
-  for (const TShape& shape : shapes) {
-    penWidth_ = shape.Style.PenWidth;
-    pen_ = ToRgb(shape.Style.Pen);
-    brush_ = ToRgb(shape.Style.Brush);
-    if (shape.Kind == TShape::TKind::Rectangle) {
-      Rectangle(shape.Left, shape.Top, shape.Right, shape.Bottom);
-    } else {
-      Ellipse(shape.Left, shape.Top, shape.Right, shape.Bottom);
-    }
+void TImageCanvas::DrawShape(const TShape& shape) {
+  penWidth_ = shape.Style.PenWidth;
+  pen_ = ToRgb(shape.Style.Pen);
+  brush_ = ToRgb(shape.Style.Brush);
+  if (shape.Kind == TShape::TKind::Rectangle) {
+    Rectangle(shape.Left, shape.Top, shape.Right, shape.Bottom);
+  } else {
+    Ellipse(shape.Left, shape.Top, shape.Right, shape.Bottom);
   }
 }
 

@@ -71,9 +71,9 @@ class TImageCanvas final : public TCanvas {
     int Reach = 0;                // how far the pixels reach outside the box
   };
 
-  // Each shape's style set on the surface directly, then its shape: no call through the
-  // interface per shape.
-  void DrawShapes(std::span<const TShape> shapes) override;
+  // The shape's style set on the surface directly, then its shape: one call through the
+  // interface rather than four.
+  void DrawShape(const TShape& shape) override;
 
   bool Direct() const { return drawing_ == TShapeDrawing::Direct && penWidth_ <= 1; }
   void PaintRectangle(int left, int top, int right, int bottom);

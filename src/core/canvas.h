@@ -1,11 +1,7 @@
 #pragma once
 
-#include <algorithm>
 #include <bit>
-#include <cstddef>
 #include <cstdint>
-#include <span>
-#include <vector>
 
 namespace segregation {
 
@@ -67,56 +63,38 @@ class TCanvas {
   virtual void Ellipse(int left, int top, int right, int bottom) = 0;
 
   // The pen width, pen colour and brush colour of `style`, then the shape: the same as those
-  // four calls, in one. The shape reaches the surface's DrawShapes in the order drawn: at once on
-  // a surface made with a queue of one shape, else with the shapes queued before and after it,
-  // when the queue is full or the surface flushes it. A surface that only counts shapes counts
-  // it, and the shape is not even made.
+  // four calls, in one, which the surface's DrawShape may make cheaper. A surface that only
+  // counts shapes counts it, and the shape is not even made.
   void DrawRectangle(TShapeStyle style, int left, int top, int right, int bottom) {
-    Queue({TShape::TKind::Rectangle, style, left, top, right, bottom});
+    Draw({TShape::TKind::Rectangle, style, left, top, right, bottom});
   }
   void DrawEllipse(TShapeStyle style, int left, int top, int right, int bottom) {
-    Queue({TShape::TKind::Ellipse, style, left, top, right, bottom});
+    Draw({TShape::TKind::Ellipse, style, left, top, right, bottom});
   }
 
  protected:
-  // A surface that takes shapes as they come (a queue of one), or in batches of up to
-  // queueLength, one call for many: a surface that draws little per shape may not want to pay a
-  // call through the interface for each. A queued surface flushes before it shows what it drew,
-  // and before its pen, brush, Rectangle and Ellipse calls when their order matters to it.
-  explicit TCanvas(std::size_t queueLength = 1) : queue_(std::max<std::size_t>(queueLength, 1)) {}
+  TCanvas() = default;
   // A surface that keeps nothing of the shapes it is given, only their number (Counted): they
-  // are neither made nor handed to DrawShapes.
+  // are neither made nor handed to DrawShape.
   struct TCountsOnly {};
   explicit TCanvas(TCountsOnly) : countsOnly_(true) {}
   TCanvas(const TCanvas&) = default;
   TCanvas& operator=(const TCanvas&) = default;
 
-  // Hands the queued shapes to DrawShapes.
-  void Flush() {
-    const std::size_t count = queued_;
-    queued_ = 0;
-    DrawShapes({queue_.data(), count});
-  }
-  // Draws the shapes in order, each with its style's three calls and its shape's call; a surface
-  // may make that cheaper.
-  virtual void DrawShapes(std::span<const TShape> shapes);
+  // Draws the shape with its style's three calls and its shape's call.
+  virtual void DrawShape(const TShape& shape);
   // The shapes a counting surface was given.
   std::int64_t Counted() const { return counted_; }
 
  private:
-  void Queue(const TShape& shape) {
+  void Draw(const TShape& shape) {
     if (countsOnly_) {
       ++counted_;
-      return;
-    }
-    queue_[queued_] = shape;
-    if (++queued_ == queue_.size()) {
-      Flush();
+    } else {
+      DrawShape(shape);
     }
   }
 
-  std::vector<TShape> queue_;
-  std::size_t queued_ = 0;
   bool countsOnly_ = false;
   std::int64_t counted_ = 0;
 };

@@ -1,6 +1,8 @@
-// How shapes reach a drawing surface: one at a time, or queued and handed over in batches.
+// How shapes reach a drawing surface: whole to a surface that draws them, as a count to one
+// that only counts them.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstddef>
 #include <vector>
 
@@ -12,58 +14,59 @@ namespace {
 
 using test::TRecordingCanvas;
 
-// A recording surface that also notes the size of every batch it is handed.
-class TBatchRecordingCanvas : public TRecordingCanvas {
+// A recording surface that also notes every shape it is handed whole.
+class TShapeNotingCanvas : public TRecordingCanvas {
  public:
-  using TRecordingCanvas::TRecordingCanvas;
-  std::vector<std::size_t> Batches;
+  std::vector<segregation::TShape> Shapes;
 
  protected:
-  void DrawShapes(std::span<const segregation::TShape> shapes) override {
-    Batches.push_back(shapes.size());
-    TRecordingCanvas::DrawShapes(shapes);
+  void DrawShape(const segregation::TShape& shape) override {
+    Shapes.push_back(shape);
+    TRecordingCanvas::DrawShape(shape);
   }
 };
 
-// Seven shapes of both kinds, each with a style and box of its own.
+// The style and box of shape i of seven, rectangles at even i and ellipses at odd i.
+TShapeStyle StyleOf(int i) {
+  return {i % 3, Grey(10 * i), Grey(200 - i)};
+}
+bool IsRectangle(int i) {
+  return i % 2 == 0;
+}
+std::array<int, 4> BoxOf(int i) {
+  return IsRectangle(i) ? std::array{i, 2 * i, i + 10, 2 * i + 10}
+                        : std::array{i, 3 * i, i + 6, 3 * i + 6};
+}
+
 void DrawSeven(TCanvas& canvas) {
   for (int i = 0; i < 7; ++i) {
-    const TShapeStyle style{i % 3, Grey(10 * i), Grey(200 - i)};
-    if (i % 2 == 0) {
-      canvas.DrawRectangle(style, i, 2 * i, i + 10, 2 * i + 10);
+    const auto [left, top, right, bottom] = BoxOf(i);
+    if (IsRectangle(i)) {
+      canvas.DrawRectangle(StyleOf(i), left, top, right, bottom);
     } else {
-      canvas.DrawEllipse(style, i, 3 * i, i + 6, 3 * i + 6);
+      canvas.DrawEllipse(StyleOf(i), left, top, right, bottom);
     }
   }
 }
 
-bool SameDrawings(const TRecordingCanvas& a, const TRecordingCanvas& b) {
-  if (a.Drawings.size() != b.Drawings.size()) {
-    return false;
+TEST(Canvas, EachShapeReachesTheSurfaceOnceAsItsStyleAndShapeCalls) {
+  TShapeNotingCanvas canvas;
+  DrawSeven(canvas);
+  ASSERT_EQ(canvas.Shapes.size(), 7u);
+  ASSERT_EQ(canvas.Drawings.size(), 7u);
+  for (int i = 0; i < 7; ++i) {
+    const auto& drawn = canvas.Drawings[static_cast<std::size_t>(i)];
+    const auto [left, top, right, bottom] = BoxOf(i);
+    EXPECT_EQ(drawn.Shape, IsRectangle(i) ? TRecordingCanvas::TShape::Rectangle
+                                          : TRecordingCanvas::TShape::Ellipse)
+        << i;
+    EXPECT_EQ((std::array{drawn.Left, drawn.Top, drawn.Right, drawn.Bottom}),
+              (std::array{left, top, right, bottom}))
+        << i;
+    EXPECT_EQ(drawn.PenWidth, StyleOf(i).PenWidth) << i;
+    EXPECT_EQ(drawn.Pen, StyleOf(i).Pen) << i;
+    EXPECT_EQ(drawn.Brush, StyleOf(i).Brush) << i;
   }
-  for (std::size_t i = 0; i < a.Drawings.size(); ++i) {
-    const auto& x = a.Drawings[i];
-    const auto& y = b.Drawings[i];
-    if (x.Shape != y.Shape || x.Left != y.Left || x.Top != y.Top || x.Right != y.Right ||
-        x.Bottom != y.Bottom || x.PenWidth != y.PenWidth || x.Pen != y.Pen || x.Brush != y.Brush) {
-      return false;
-    }
-  }
-  return true;
-}
-
-TEST(Canvas, QueuedShapesReachTheSurfaceInOrderInFullBatchesAndAtAFlush) {
-  TRecordingCanvas oneByOne;
-  DrawSeven(oneByOne);
-  ASSERT_EQ(oneByOne.Drawings.size(), 7u);
-
-  TBatchRecordingCanvas batched(3);
-  DrawSeven(batched);
-  EXPECT_EQ(batched.Batches, (std::vector<std::size_t>{3, 3}));
-  EXPECT_EQ(batched.Drawings.size(), 6u) << "the seventh shape waits for the queue to fill";
-  batched.Flush();
-  EXPECT_EQ(batched.Batches, (std::vector<std::size_t>{3, 3, 1}));
-  EXPECT_TRUE(SameDrawings(batched, oneByOne)) << "the same calls in the same order";
 }
 
 TEST(Canvas, NullSurfaceCountsEveryShape) {

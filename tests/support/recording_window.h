@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -9,13 +8,9 @@
 
 namespace segregation::test {
 
-// A drawing surface that remembers every call, in order. It takes shapes as they come, or with
-// a longer queue in batches, which reach Drawings when the queue is full or flushed.
+// A drawing surface that remembers every call, in order.
 class TRecordingCanvas : public TCanvas {
  public:
-  explicit TRecordingCanvas(std::size_t queueLength = 1) : TCanvas(queueLength) {}
-  using TCanvas::Flush;
-
   enum class TShape { Rectangle, Ellipse };
   struct TDrawing {
     TShape Shape;
