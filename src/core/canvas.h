@@ -66,10 +66,18 @@ class TCanvas {
   // four calls, in one, which the surface's DrawShape may make cheaper. A surface that only
   // counts shapes counts it, and the shape is not even made.
   void DrawRectangle(TShapeStyle style, int left, int top, int right, int bottom) {
-    Draw({TShape::TKind::Rectangle, style, left, top, right, bottom});
+    if (countsOnly_) {
+      ++counted_;
+    } else {
+      DrawShape({TShape::TKind::Rectangle, style, left, top, right, bottom});
+    }
   }
   void DrawEllipse(TShapeStyle style, int left, int top, int right, int bottom) {
-    Draw({TShape::TKind::Ellipse, style, left, top, right, bottom});
+    if (countsOnly_) {
+      ++counted_;
+    } else {
+      DrawShape({TShape::TKind::Ellipse, style, left, top, right, bottom});
+    }
   }
 
  protected:
@@ -87,14 +95,7 @@ class TCanvas {
   std::int64_t Counted() const { return counted_; }
 
  private:
-  void Draw(const TShape& shape) {
-    if (countsOnly_) {
-      ++counted_;
-    } else {
-      DrawShape(shape);
-    }
-  }
-
+  // Tested before the shape is made: a shape made first would be made for nothing.
   bool countsOnly_ = false;
   std::int64_t counted_ = 0;
 };
