@@ -26,11 +26,14 @@ class TAgent {
 
   // Draws the agent as a disc, black for kind 0 and white for kind 1. Sets Shade from Kind.
   void Draw(TCanvas& canvas) {
-    Shade = Kind * 255;
+    ShadeFromKind();
     const TColor color = Grey(Shade);
     canvas.DrawEllipse({1, color, color}, PositionX - Size, PositionY - Size, PositionX + Size,
                        PositionY + Size);
   }
+
+  // Sets Shade from Kind, as Draw does.
+  void ShadeFromKind() { Shade = Kind * 255; }
 
   std::int32_t Column = 0;
   std::int32_t Row = 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <bit>
+#include <cassert>
 #include <cstdint>
 
 namespace segregation {
@@ -78,6 +79,15 @@ class TCanvas {
     } else {
       DrawShape({TShape::TKind::Ellipse, style, left, top, right, bottom});
     }
+  }
+
+  // Whether the surface only counts the shapes it is given. Their order means nothing to such a
+  // surface, so shapes can be given to it as a count.
+  bool CountsOnly() const { return countsOnly_; }
+  // `count` shapes given to a surface that only counts them.
+  void CountShapes(std::int64_t count) {
+    assert(countsOnly_);
+    counted_ += count;
   }
 
  protected:

@@ -410,9 +410,11 @@ bool TWorld::AnyWithinReach(const TAgent& agent, TAccepts accepts) const {
 }
 
 void TWorld::Relocate() {
-  satisfiedCount_ = 0;
-  unsatisfiedCount_ = 0;
+  int satisfied = 0;
+  int unsatisfied = 0;
   TCanvas& canvas = window_.Canvas();
+  // A surface that only counts shapes takes the agents' discs as one count at the end.
+  const bool countsOnly = canvas.CountsOnly();
   TGridSurvey::TTargets freeCells;
   // The plain phase looks at every satisfied agent's cell; the fast one knows when the
   // population has not left the cells it is recorded in, and spares the cell loads.
@@ -432,9 +434,9 @@ void TWorld::Relocate() {
       } else {
         assert(recorded() && "agents written by hand need CellsChangedOutside()");
       }
-      ++satisfiedCount_;
+      ++satisfied;
     } else {
-      ++unsatisfiedCount_;
+      ++unsatisfied;
       if (survey_) {
         survey_->FindFree(agent.Column, agent.Row, freeCells);
       }
@@ -446,8 +448,17 @@ void TWorld::Relocate() {
         MoveAgent(i, column, row, canvas);
       }
     }
-    agent.Draw(canvas);
+    if (countsOnly) {
+      agent.ShadeFromKind();
+    } else {
+      agent.Draw(canvas);
+    }
   }
+  if (countsOnly) {
+    canvas.CountShapes(population);
+  }
+  satisfiedCount_ = satisfied;
+  unsatisfiedCount_ = unsatisfied;
   if (unsatisfiedCount_ == 0) {
     window_.SetTimerEnabled(false);
   }
