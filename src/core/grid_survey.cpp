@@ -1,6 +1,7 @@
 #include "grid_survey.h"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 
 namespace segregation {
@@ -116,6 +117,28 @@ void TGridSurvey::ForgetWhatSearchesLearnt() {
   std::fill(nothingFreeWithinReach_.begin(), nothingFreeWithinReach_.end(), 0);
   rememberedNothingFree_ = false;
   std::fill(nothingNearerWithinReach_.begin(), nothingNearerWithinReach_.end(), 0);
+  rememberedNothingNearer_ = false;
+}
+
+void TGridSurvey::WeighMemory() {
+  std::uint64_t free = 0;
+  int remembered = 0;
+  for (std::size_t row = 0; row < nothingFreeWithinReach_.size(); ++row) {
+    free |= nothingFreeWithinReach_[row];
+    remembered += std::popcount(nothingNearerWithinReach_[row]);
+  }
+  // A remembered cell spares a scan of the rows within reach each time its agent looks again;
+  // forgetting around a freed cell costs about two such scans. What is remembered now (or, when
+  // nothing was, what the scans found nothing from) is what the next step can look up.
+  rememberNothingNearer_ = std::max(remembered, foundNothingNearer_) > 2 * freed_;
+  foundNothingNearer_ = 0;
+  freed_ = 0;
+  if (!rememberNothingNearer_ && remembered != 0) {
+    std::fill(nothingNearerWithinReach_.begin(), nothingNearerWithinReach_.end(), 0);
+    remembered = 0;
+  }
+  rememberedNothingFree_ = free != 0;
+  rememberedNothingNearer_ = remembered != 0;
 }
 
 bool TGridSurvey::Holds(const std::vector<TCell>& cells) const {
@@ -256,13 +279,19 @@ void ClearColumnsExcept(std::uint64_t* __restrict words, const std::uint64_t* __
 }  // namespace
 
 void TGridSurvey::ForgetNothingWithinReach(int column, int row) {
+  ++freed_;
+  if (!rememberedNothingFree_ && !rememberedNothingNearer_) {
+    return;  // as on a grid where every agent keeps moving
+  }
   const std::uint64_t reach = columnReach_[static_cast<std::size_t>(column)];
   // The cells farther from a centre than this one are those not nearer than the next distance.
   // Without distance levels no search for a nearer cell is made, and none is remembered.
+  assert(!rememberedNothingNearer_ || levels_ != 0);
   const std::uint64_t* notFarther =
-      levels_ == 0 ? nullptr
-                   : &nearer_[Level(std::int64_t{distances_[CellIndex(column, row)]} + 1) * words_ +
-                              static_cast<std::size_t>(row)];
+      !rememberedNothingNearer_
+          ? nullptr
+          : &nearer_[Level(std::int64_t{distances_[CellIndex(column, row)]} + 1) * words_ +
+                     static_cast<std::size_t>(row)];
   // The rows within reach, row - Reach to row + Reach wrapped, in runs of consecutive rows.
   int reached = row - Reach < 0 ? row - Reach + rows_ : row - Reach;
   for (int k = 0; k < ReachRows; reached = 0) {

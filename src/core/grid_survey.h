@@ -65,6 +65,13 @@ class TGridSurvey {
   // learnt true.
   void NotePlaced(const std::vector<TAgent>& agents);
 
+  // Weighs, once a step, what remembering the cells with nothing nearer a centre within reach
+  // saved since the last time against what forgetting cost, and remembers them from now on only
+  // if it paid; looks again whether any cell is remembered. Where every agent keeps moving, a
+  // remembered cell is soon forgotten and forgetting around every cell that frees costs more than
+  // the searches it spares. What the searches find is the same either way.
+  void WeighMemory();
+
   // The cells of a row (bit c for column c) whose census may differ from the last one: the cell
   // or a cell next to it changed, or it records another agent, since CensusDone(row). Every cell
   // is due after Take() and AllCensusDue().
@@ -100,6 +107,10 @@ class TGridSurvey {
             (occupied_[word] >> 1) & ((std::uint64_t{1} << columns_) - 1)};
   }
 
+  // Whether the cell at (column, row) is free.
+  bool IsFree(int column, int row) const {
+    return ((occupied_[Word(row)] >> (column + 1)) & 1) == 0;
+  }
   // The free cells within a jump of (column, row).
   void FindFree(int column, int row, TTargets& targets) {
     if (Has(nothingFreeWithinReach_, column, row)) {
@@ -126,7 +137,11 @@ class TGridSurvey {
     } else {
       ScanFreeNearer(column, row, targets);
       if (!targets.Any) {
-        Put(nothingNearerWithinReach_, column, row);
+        ++foundNothingNearer_;
+        if (rememberNothingNearer_) {
+          Put(nothingNearerWithinReach_, column, row);
+          rememberedNothingNearer_ = true;
+        }
       }
     }
     return true;
@@ -227,7 +242,15 @@ class TGridSurvey {
   // none again until a cell within reach (nearer a centre than they are) becomes free.
   std::vector<std::uint64_t> nothingFreeWithinReach_;
   std::vector<std::uint64_t> nothingNearerWithinReach_;
-  bool rememberedNothingFree_ = false;       // some cell is remembered in nothingFreeWithinReach_
+  // Some cell may be remembered in nothingFreeWithinReach_, in nothingNearerWithinReach_; while
+  // none is, a cell that becomes free has nothing to make forgotten.
+  bool rememberedNothingFree_ = false;
+  bool rememberedNothingNearer_ = false;
+  // Whether searches for a nearer cell that find none remember it, as WeighMemory() decided; the
+  // scans for a nearer cell that found none and the cells freed since it last weighed.
+  bool rememberNothingNearer_ = true;
+  int foundNothingNearer_ = 0;
+  int freed_ = 0;
   std::uint64_t allColumns_;                 // bit c for every column c
   std::vector<std::uint64_t> blockColumns_;  // per column: bit c for it and its two neighbours
   std::vector<std::uint64_t> censusDue_;     // per row: the cells whose census may have changed

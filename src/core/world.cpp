@@ -419,6 +419,9 @@ void TWorld::Relocate() {
   // The plain phase looks at every satisfied agent's cell; the fast one knows when the
   // population has not left the cells it is recorded in, and spares the cell loads.
   const bool lookAtCells = !survey_ || !agentsRecorded_;
+  if (survey_) {
+    survey_->WeighMemory();
+  }
   const int population = static_cast<int>(agents_.size());
   for (int i = 0; i < population; ++i) {
     TAgent& agent = agents_[static_cast<std::size_t>(i)];
@@ -437,14 +440,29 @@ void TWorld::Relocate() {
       ++satisfied;
     } else {
       ++unsatisfied;
-      if (survey_) {
-        survey_->FindFree(agent.Column, agent.Row, freeCells);
-      }
+      const auto free = [](const TCell& cell) { return !cell.Occupied; };
       int column = 0;
       int row = 0;
-      if (Jump(
-              agent, JumpTries, survey_ ? &freeCells : nullptr,
-              [](const TCell& cell) { return !cell.Occupied; }, random_, column, row)) {
+      bool found = false;
+      if (survey_) {
+        // The first try is made before the free cells within reach are sought: on a grid with
+        // room it mostly lands on one, and the search ends there, as it would have after the
+        // search. When it does not, the search goes on from the second try; when no cell within
+        // reach is free, the step drawn for the first try is the last one.
+        agent.ChangeHeading(random_, MaxStep);
+        column = WrapColumn(agent.Column + agent.StepX);
+        row = WrapRow(agent.Row + agent.StepY);
+        found = survey_->IsFree(column, row);
+        assert(found == free(std::as_const(*this).Cell(column, row)));
+        if (!found) {
+          survey_->FindFree(agent.Column, agent.Row, freeCells);
+          found =
+              freeCells.Any && Jump(agent, JumpTries - 1, &freeCells, free, random_, column, row);
+        }
+      } else {
+        found = Jump(agent, JumpTries, nullptr, free, random_, column, row);
+      }
+      if (found) {
         MoveAgent(i, column, row, canvas);
       }
     }
