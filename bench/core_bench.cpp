@@ -1,5 +1,6 @@
 // The simulated world without a window: one step on fresh and on settled runs, with half and
-// with a full grid, in both centre modes, and the setup of a new run. The world draws on a
+// with a full grid, in both centre modes, one step of runs that never settle, and the setup of a
+// new run. The world draws on a
 // surface that only counts the shapes, so every draw call still happens.
 //
 // Each benchmark iteration is one step (or one setup), so the reported time is per step.
@@ -19,6 +20,7 @@ namespace {
 struct TWorkload {
   int Agents;
   bool TenCenters;
+  int ThresholdEighths = 3;
 };
 
 constexpr std::uint64_t FirstSeed = 1;
@@ -35,6 +37,7 @@ struct TBenchWorld {
       : World(Window, 40, 40, TRandomSource::Seeded(FirstSeed)) {
     Window.AgentCount = std::to_string(workload.Agents);
     Window.TenCentersChecked = workload.TenCenters;
+    Window.SetThresholdEighths(workload.ThresholdEighths);
     World.CreateCells();
     World.CreateAgents(World.ReadAgentCount());
   }
@@ -105,6 +108,36 @@ void BM_SettledStep(benchmark::State& state, TWorkload workload) {
                  bench::AllocationCount() - allocationsBefore);
 }
 
+// Steps of a run at a threshold where many agents stay unsatisfied for good and the run goes on
+// to a sweep's step limit: the steps that make up most of such a sweep. Measured from step
+// RestlessFrom on, when the run has left its start behind; a run that stops by itself is
+// replaced by a new one, set up and brought to that step outside the measured time.
+constexpr int RestlessFrom = 300;
+
+void BM_RestlessStep(benchmark::State& state, TWorkload workload) {
+  TBenchWorld w(workload);
+  std::int64_t shapes = 0;
+  std::uint64_t allocations = 0;
+  for (auto _ : state) {
+    if (!w.Window.Timer || w.World.StepCount() < RestlessFrom) {
+      state.PauseTiming();
+      if (!w.Window.Timer) {
+        w.World.NewRun();
+      }
+      while (w.World.StepCount() < RestlessFrom) {
+        w.World.Step();
+      }
+      state.ResumeTiming();
+    }
+    const std::int64_t shapesBefore = w.Window.NullSurface.Shapes();
+    const std::uint64_t allocationsBefore = bench::AllocationCount();
+    w.World.Step();
+    allocations += bench::AllocationCount() - allocationsBefore;
+    shapes += w.Window.NullSurface.Shapes() - shapesBefore;
+  }
+  ReportCounters(state, shapes, allocations);
+}
+
 // A new run as "new Setup" makes it: the agent count is read, the grid emptied and redrawn with
 // new centres, and the population created, placed and drawn.
 void BM_NewRun(benchmark::State& state, TWorkload workload) {
@@ -128,6 +161,11 @@ BENCHMARK_CAPTURE(BM_FreshRunStep, ten_centres_1600, TWorkload{1600, true});
 BENCHMARK_CAPTURE(BM_FreshRunStep, middle_centre_800, TWorkload{800, false});
 BENCHMARK_CAPTURE(BM_SettledStep, middle_centre_800, TWorkload{800, false});
 BENCHMARK_CAPTURE(BM_NewRun, ten_centres_800, TWorkload{800, true});
+// The example sweep's settings that run to the step limit: 6/8 (75 %) with ten centres, 4/8
+// (50 %) with the middle centre, and 8/8, where no agent is ever satisfied.
+BENCHMARK_CAPTURE(BM_RestlessStep, ten_centres_800_at_6_8, TWorkload{800, true, 6});
+BENCHMARK_CAPTURE(BM_RestlessStep, middle_centre_800_at_4_8, TWorkload{800, false, 4});
+BENCHMARK_CAPTURE(BM_RestlessStep, ten_centres_800_at_8_8, TWorkload{800, true, 8});
 
 }  // namespace
 }  // namespace segregation
