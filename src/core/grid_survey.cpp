@@ -128,9 +128,11 @@ void TGridSurvey::WeighMemory() {
     remembered += std::popcount(nothingNearerWithinReach_[row]);
   }
   // A remembered cell spares a scan of the rows within reach each time its agent looks again;
-  // forgetting around a freed cell costs about two such scans. What is remembered now (or, when
-  // nothing was, what the scans found nothing from) is what the next step can look up.
-  rememberNothingNearer_ = std::max(remembered, foundNothingNearer_) > 2 * freed_;
+  // forgetting around a freed cell costs about two such scans, and many a remembered cell is
+  // forgotten before it is looked up: timed on runs that settle and runs that never do,
+  // remembering pays once what the next step can look up (what is remembered now or, when
+  // nothing was, what the scans found nothing from) outnumbers the freed cells four to one.
+  rememberNothingNearer_ = std::max(remembered, foundNothingNearer_) > 4 * freed_;
   foundNothingNearer_ = 0;
   freed_ = 0;
   if (!rememberNothingNearer_ && remembered != 0) {
