@@ -61,6 +61,21 @@ struct TBenchWorld {
   TWorld World;
 };
 
+// One step of the world, with the shapes it drew and the allocations it made added up, for
+// benchmarks whose iterations do more than the step.
+struct TStepTally {
+  void Step(TBenchWorld& w) {
+    const std::int64_t shapesBefore = w.Window.NullSurface.Shapes();
+    const std::uint64_t allocationsBefore = bench::AllocationCount();
+    w.World.Step();
+    Allocations += bench::AllocationCount() - allocationsBefore;
+    Shapes += w.Window.NullSurface.Shapes() - shapesBefore;
+  }
+
+  std::int64_t Shapes = 0;
+  std::uint64_t Allocations = 0;
+};
+
 // Shapes and allocations per iteration, from counts taken around the measured work only.
 void ReportCounters(benchmark::State& state, std::int64_t shapes, std::uint64_t allocations) {
   state.counters["shapes"] =
@@ -74,21 +89,16 @@ void ReportCounters(benchmark::State& state, std::int64_t shapes, std::uint64_t 
 // the measured time, as "new Setup" does it).
 void BM_FreshRunStep(benchmark::State& state, TWorkload workload) {
   TBenchWorld w(workload);
-  std::int64_t shapes = 0;
-  std::uint64_t allocations = 0;
+  TStepTally tally;
   for (auto _ : state) {
     if (w.World.StepCount() == StepsPerRun) {
       state.PauseTiming();
       w.World.NewRun();
       state.ResumeTiming();
     }
-    const std::int64_t shapesBefore = w.Window.NullSurface.Shapes();
-    const std::uint64_t allocationsBefore = bench::AllocationCount();
-    w.World.Step();
-    allocations += bench::AllocationCount() - allocationsBefore;
-    shapes += w.Window.NullSurface.Shapes() - shapesBefore;
+    tally.Step(w);
   }
-  ReportCounters(state, shapes, allocations);
+  ReportCounters(state, tally.Shapes, tally.Allocations);
 }
 
 // Steps of a run that has stopped by itself, stepped on with the timer ignored: no agent jumps
@@ -116,8 +126,7 @@ constexpr int RestlessFrom = 300;
 
 void BM_RestlessStep(benchmark::State& state, TWorkload workload) {
   TBenchWorld w(workload);
-  std::int64_t shapes = 0;
-  std::uint64_t allocations = 0;
+  TStepTally tally;
   for (auto _ : state) {
     if (!w.Window.Timer || w.World.StepCount() < RestlessFrom) {
       state.PauseTiming();
@@ -129,13 +138,9 @@ void BM_RestlessStep(benchmark::State& state, TWorkload workload) {
       }
       state.ResumeTiming();
     }
-    const std::int64_t shapesBefore = w.Window.NullSurface.Shapes();
-    const std::uint64_t allocationsBefore = bench::AllocationCount();
-    w.World.Step();
-    allocations += bench::AllocationCount() - allocationsBefore;
-    shapes += w.Window.NullSurface.Shapes() - shapesBefore;
+    tally.Step(w);
   }
-  ReportCounters(state, shapes, allocations);
+  ReportCounters(state, tally.Shapes, tally.Allocations);
 }
 
 // A new run as "new Setup" makes it: the agent count is read, the grid emptied and redrawn with
