@@ -67,18 +67,10 @@ class TCanvas {
   // four calls, in one, which the surface's DrawShape may make cheaper. A surface that only
   // counts shapes counts it, and the shape is not even made.
   void DrawRectangle(TShapeStyle style, int left, int top, int right, int bottom) {
-    if (countsOnly_) {
-      ++counted_;
-    } else {
-      DrawShape({TShape::TKind::Rectangle, style, left, top, right, bottom});
-    }
+    Draw<TShape::TKind::Rectangle>(style, left, top, right, bottom);
   }
   void DrawEllipse(TShapeStyle style, int left, int top, int right, int bottom) {
-    if (countsOnly_) {
-      ++counted_;
-    } else {
-      DrawShape({TShape::TKind::Ellipse, style, left, top, right, bottom});
-    }
+    Draw<TShape::TKind::Ellipse>(style, left, top, right, bottom);
   }
 
   // Whether the surface only counts the shapes it is given. Their order means nothing to such a
@@ -105,7 +97,17 @@ class TCanvas {
   std::int64_t Counted() const { return counted_; }
 
  private:
-  // Tested before the shape is made: a shape made first would be made for nothing.
+  // Counts the shape, or makes it and hands it to DrawShape. The count is tested before the
+  // shape is made: a shape made first would be made for nothing.
+  template <TShape::TKind Kind>
+  void Draw(TShapeStyle style, int left, int top, int right, int bottom) {
+    if (countsOnly_) {
+      ++counted_;
+    } else {
+      DrawShape({Kind, style, left, top, right, bottom});
+    }
+  }
+
   bool countsOnly_ = false;
   std::int64_t counted_ = 0;
 };
