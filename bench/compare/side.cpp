@@ -18,7 +18,7 @@ constexpr int RestlessFrom = 300;
 
 struct TSide {
   THeadlessWindow Window;
-  TWorld* World = nullptr;
+  TWorld World{Window, 40, 40, TRandomSource::Seeded(1)};
   bool FreshRuns = false;  // each block's runs start anew every 100 steps
 };
 
@@ -53,14 +53,14 @@ extern "C" void* COMPARE_MAKE(const char* workload) {
     window.SetThresholdEighths(restless);
   }
   side->FreshRuns = fresh || middle;
-  side->World = new TWorld(window, 40, 40, TRandomSource::Seeded(1));
-  side->World->CreateCells();
-  side->World->CreateAgents(side->World->ReadAgentCount());
+  TWorld& world = side->World;
+  world.CreateCells();
+  world.CreateAgents(world.ReadAgentCount());
   while (settled && window.Timer) {
-    side->World->Step();
+    world.Step();
   }
-  while (side->World->StepCount() < (restless != 0 ? RestlessFrom : 0)) {
-    side->World->Step();
+  while (restless != 0 && world.StepCount() < RestlessFrom) {
+    world.Step();
   }
   return side;
 }
@@ -71,10 +71,10 @@ extern "C" double COMPARE_BLOCK(void* opaque) {
   const auto start = std::chrono::steady_clock::now();
   for (int run = 0; run < 5; ++run) {
     for (int step = 0; step < 100; ++step) {
-      side->World->Step();
+      side->World.Step();
     }
     if (side->FreshRuns) {
-      side->World->NewRun();
+      side->World.NewRun();
     }
   }
   return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
