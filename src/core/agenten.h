@@ -16,12 +16,12 @@ class TAgent {
   }
 
   // Draws the next random step: StepX and StepY, each in -maxStep .. maxStep, all pairs equally
-  // likely. One draw from a batch gives both: the same distribution as a draw per offset.
+  // likely. One draw from a batch gives both, as its two digits: the same distribution as a draw
+  // per offset.
   void ChangeHeading(TRandomSource& random, int maxStep) {
-    const auto offsets = static_cast<std::uint32_t>(2 * maxStep + 1);
-    const std::uint32_t step = random.BelowBatched(offsets * offsets);
-    StepX = static_cast<int>(step / offsets) - maxStep;
-    StepY = static_cast<int>(step % offsets) - maxStep;
+    const auto [x, y] = random.TwoBelowBatched(static_cast<std::uint32_t>(2 * maxStep + 1));
+    StepX = static_cast<int>(x) - maxStep;
+    StepY = static_cast<int>(y) - maxStep;
   }
 
   // Draws the agent as a disc, black for kind 0 and white for kind 1. Sets Shade from Kind.

@@ -55,6 +55,20 @@ class TRandomSource {
     batch_ = static_cast<std::uint64_t>(product);
     return static_cast<std::uint32_t>(product >> 64);
   }
+  // Two uniform integers in [0, n), n * n < 2^26: one BelowBatched(n * n) in base n, highest
+  // digit first, with no division. x * n = first * 2^64 + y and y * n = second * 2^64 + rest give
+  // x * n^2 = (first * n + second) * 2^64 + rest: the draw and the rest BelowBatched(n * n) takes.
+  std::array<std::uint32_t, 2> TwoBelowBatched(std::uint32_t n) {
+    const std::uint32_t square = n * n;
+    if (batchLeft_ == 0 || square != batchBase_) [[unlikely]] {
+      NextBatch(square);
+    }
+    --batchLeft_;
+    const TWide first = static_cast<TWide>(batch_) * n;
+    const TWide second = static_cast<TWide>(static_cast<std::uint64_t>(first)) * n;
+    batch_ = static_cast<std::uint64_t>(second);
+    return {static_cast<std::uint32_t>(first >> 64), static_cast<std::uint32_t>(second >> 64)};
+  }
   // A uniform real in [0, 1) from 53 random bits; 1 never occurs.
   double Real() { return static_cast<double>(Next() >> 11) * 0x1.0p-53; }
 

@@ -60,6 +60,25 @@ TEST(RandomSource, BatchedDrawsAreUniformAndIndependent) {
   }
 }
 
+// A pair of batched draws below n is one batched draw below n * n split into its two digits in
+// base n, highest first: the same sequence, draw for draw, across batches and across draws of
+// another base in between.
+TEST(RandomSource, TwoBatchedDrawsAreOneDrawOfTheSquare) {
+  for (const std::uint32_t n : {2u, 3u, 21u}) {
+    auto pairs = TRandomSource::Seeded(31);
+    auto squares = TRandomSource::Seeded(31);
+    for (int i = 0; i < 5000; ++i) {
+      if (i % 97 == 0) {
+        ASSERT_EQ(pairs.BelowBatched(7), squares.BelowBatched(7));
+      }
+      const auto [first, second] = pairs.TwoBelowBatched(n);
+      const std::uint32_t square = squares.BelowBatched(n * n);
+      ASSERT_EQ(first, square / n) << "n = " << n << ", draw " << i;
+      ASSERT_EQ(second, square % n) << "n = " << n << ", draw " << i;
+    }
+  }
+}
+
 TEST(RandomSource, RealIsInUnitIntervalAndCentred) {
   auto random = TRandomSource::Seeded(11);
   double sum = 0;
