@@ -21,6 +21,9 @@ fi
 if [[ "${1:-}" == "--with-cluster" ]]; then
   packages+=(slurm-wlm munge)        # scripts/cluster-demo.sh: a one-node Slurm cluster
 fi
+if [[ "${1:-}" == "--with-valgrind" ]]; then
+  packages+=(valgrind)               # scripts/count-instructions.sh
+fi
 if [[ "${1:-}" == "--with-xvfb" ]]; then
   packages+=(xvfb xauth x11-apps imagemagick)
 fi
