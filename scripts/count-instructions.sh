@@ -48,8 +48,8 @@ g++ "${flags[@]}" -DCOMPARE_MAKE=work_make -DCOMPARE_BLOCK=work_block \
   -c bench/compare/side.cpp -o "$dir/side.o"
 g++ -O3 -std=c++20 bench/compare/count.cpp "$dir"/*.o -o "$dir/count"
 
-printf '%-18s %14s   (instructions per step, %d blocks of 500 steps)\n' workload \
-  instructions "$blocks"
+printf '%-18s %14s   (instructions per step, over %d steps)\n' workload \
+  instructions $((blocks * 500))
 for workload in "${workloads[@]}"; do
   valgrind --tool=callgrind --callgrind-out-file="$dir/callgrind.out" --collect-atstart=no \
     --toggle-collect=work_block "$dir/count" "$workload" "$blocks" 2>"$dir/valgrind.log" || {
