@@ -16,6 +16,7 @@ TGridSurvey::TGridSurvey(int columns, int rows)
       cellBits_(static_cast<std::size_t>(columns)),
       columnReach_(static_cast<std::size_t>(columns)),
       distances_(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows), 0),
+      cellLevels_(distances_.size(), 0),
       nothingFreeWithinReach_(static_cast<std::size_t>(rows), 0),
       nothingNearerWithinReach_(static_cast<std::size_t>(rows), 0),
       allColumns_((std::uint64_t{1} << columns) - 1),
@@ -228,24 +229,39 @@ void TGridSurvey::BuildDistanceLevels() {
     nearest = std::min(nearest, distance);
     farthest = std::max(farthest, distance);
   }
-  nearestDistance_ = nearest;
-  levels_ = std::int64_t{farthest} - nearest + 2;
-  if (levels_ > MaxDistanceLevels) {
+  if (std::int64_t{farthest} - nearest + 2 > MaxDistanceLevels) {
     levels_ = 0;
     nearer_.clear();
     return;
   }
+  // Only the distances that occur make levels: the rank of each among them, counted in a buffer
+  // kept from one setup to the next.
+  std::vector<std::uint16_t>& ranks = distanceRanks_;
+  ranks.assign(static_cast<std::size_t>(farthest - nearest + 1), 0);
+  for (const std::int32_t distance : distances_) {
+    ranks[static_cast<std::size_t>(distance - nearest)] = 1;
+  }
+  std::uint16_t distinct = 0;
+  for (std::uint16_t& rank : ranks) {
+    const std::uint16_t occurs = rank;
+    rank = distinct;
+    distinct = static_cast<std::uint16_t>(distinct + occurs);
+  }
+  for (std::size_t cell = 0; cell < distances_.size(); ++cell) {
+    cellLevels_[cell] = ranks[static_cast<std::size_t>(distances_[cell] - nearest)];
+  }
+  levels_ = std::int64_t{distinct} + 1;
   nearer_.assign(static_cast<std::size_t>(levels_) * words_, 0);
-  // Row by row: each cell of the row first joins the level just above its own distance, in the
-  // first word holding the row; then every level of that word takes in the one below it, and the
-  // row's other words are copies.
+  // Row by row: each cell of the row first joins the level just above its own, in the first word
+  // holding the row; then every level of that word takes in the one below it, and the row's other
+  // words are copies.
   const auto levels = static_cast<std::size_t>(levels_);
   std::size_t i = 0;
   for (int row = 0; row < rows_; ++row) {
     const std::size_t first = FirstWord(row);
     std::uint64_t* const rowLevels = &nearer_[first];  // level k in rowLevels[k * words_]
     for (int column = 0; column < columns_; ++column, ++i) {
-      const auto level = static_cast<std::size_t>(distances_[i] - nearestDistance_ + 1);
+      const auto level = std::size_t{cellLevels_[i]} + 1;
       rowLevels[level * words_] |= std::uint64_t{1} << (column + 1);
     }
     for (std::size_t k = 1; k < levels; ++k) {
@@ -292,7 +308,7 @@ void TGridSurvey::ForgetNothingWithinReach(int column, int row) {
   const std::uint64_t* notFarther =
       !rememberedNothingNearer_
           ? nullptr
-          : &nearer_[Level(std::int64_t{distances_[CellIndex(column, row)]} + 1) * words_ +
+          : &nearer_[(std::size_t{cellLevels_[CellIndex(column, row)]} + 1) * words_ +
                      static_cast<std::size_t>(row)];
   // The rows within reach, row - Reach to row + Reach wrapped, in runs of consecutive rows.
   int reached = row - Reach < 0 ? row - Reach + rows_ : row - Reach;

@@ -185,18 +185,13 @@ class TGridSurvey {
     return static_cast<std::size_t>(row) * static_cast<std::size_t>(columns_) +
            static_cast<std::size_t>(column);
   }
-  // The level holding the cells nearer a centre than `distance`.
-  std::size_t Level(std::int64_t distance) const {
-    return static_cast<std::size_t>(
-        std::clamp<std::int64_t>(distance - nearestDistance_, 0, levels_ - 1));
-  }
   // `targets` read off the row words alone.
   void ScanFree(int column, int row, TTargets& targets) const {
     Scan(column, &everyCell_[static_cast<std::size_t>(row)], row, targets);
   }
   void ScanFreeNearer(int column, int row, TTargets& targets) const {
     Scan(column,
-         &nearer_[Level(distances_[CellIndex(column, row)]) * words_ +
+         &nearer_[std::size_t{cellLevels_[CellIndex(column, row)]} * words_ +
                   static_cast<std::size_t>(row)],
          row, targets);
   }
@@ -232,10 +227,13 @@ class TGridSurvey {
   std::vector<std::uint64_t> cellBits_;     // per column: its bit and its repeat, if any
   std::vector<std::uint64_t> columnReach_;  // per column: the columns a jump from it can reach
   std::vector<std::int32_t> distances_;     // CenterDistance of every cell, row by row
-  // Level k: the cells whose CenterDistance is below nearestDistance_ + k, from level 0 (none) to
-  // the last (all); no levels when the distances spread too far.
+  // Per cell, the rank of its CenterDistance among the distances that occur: the level of the
+  // cells nearer a centre than it.
+  std::vector<std::uint16_t> cellLevels_;
+  std::vector<std::uint16_t> distanceRanks_;  // per distance from the nearest on, while building
+  // Level k: the cells whose CenterDistance is below the k-th smallest distance that occurs, from
+  // level 0 (none) to the last (all); no levels when the distances spread too far.
   std::vector<std::uint64_t> nearer_;
-  std::int32_t nearestDistance_ = 0;
   std::int64_t levels_ = 0;
   // The cells (one plain word per row) from which a search found no free cell within reach, and
   // those from which it found no free cell within reach nearer a centre. A search from them finds
