@@ -62,6 +62,7 @@ TWorld::TWorld(TWorldWindow& window, int gridColumns, int gridRows, TRandomSourc
   }
   if (TGridSurvey::Fits(gridColumns_)) {
     survey_.emplace(gridColumns_, gridRows_);
+    surveyRowSums_.resize(static_cast<std::size_t>(gridRows_));
     surveyCounted_.resize(static_cast<std::size_t>(gridRows_));
   }
 }
@@ -316,6 +317,7 @@ void TWorld::TakeSurvey() {
 
 void TWorld::ForgetSurveyCensus() {
   surveySums_ = {};
+  std::fill(surveyRowSums_.begin(), surveyRowSums_.end(), TCensusSums{});
   std::fill(surveyCounted_.begin(), surveyCounted_.end(), 0);
   survey_->AllCensusDue();
 }
@@ -558,8 +560,8 @@ TWorld::TCensusSums TWorld::CensusOnSurvey() {
   // The same, with each neighbourhood read off the row words: the occupied cells of the cell's
   // own kind around it, itself included and then taken back out, and those of the other kind.
   // Only the cells whose neighbourhood or agent changed since the last census are counted again;
-  // the sums lose what those cells gave then and gain what they give now.
-  TCensusSums& sums = surveySums_;
+  // their row's sums lose what they gave then and gain what they give now. A row whose counted
+  // cells are all due starts its sums afresh.
   for (int row = 0; row < gridRows_; ++row) {
     const std::uint64_t due = survey_->CensusDue(row);
     if (due == 0) {
@@ -567,8 +569,14 @@ TWorld::TCensusSums TWorld::CensusOnSurvey() {
     }
     survey_->CensusDone(row);
     std::uint64_t& counted = surveyCounted_[static_cast<std::size_t>(row)];
-    for (std::uint64_t left = counted & due; left != 0; left &= left - 1) {
-      sums.Remove(Cell(std::countr_zero(left), row));
+    TCensusSums& rowSums = surveyRowSums_[static_cast<std::size_t>(row)];
+    surveySums_ -= rowSums;
+    if ((counted & ~due) == 0) {
+      rowSums = {};
+    } else {
+      for (std::uint64_t left = counted & due; left != 0; left &= left - 1) {
+        rowSums.Remove(Cell(std::countr_zero(left), row));
+      }
     }
     const TGridSurvey::TRowNeighbourhood rows = survey_->RowNeighbourhood(row);
     for (std::uint64_t left = rows.OccupiedColumns & due; left != 0; left &= left - 1) {
@@ -582,11 +590,12 @@ TWorld::TCensusSums TWorld::CensusOnSurvey() {
       cell.SameCount = ((kindOne & ofKindOne) | (kindZero & ~ofKindOne)) - 1;
       cell.OtherCount = (kindZero & ofKindOne) | (kindOne & ~ofKindOne);
       JudgeCell(cell);
-      sums.Add(cell);
+      rowSums.Add(cell);
     }
     counted = rows.OccupiedColumns;
+    surveySums_ += rowSums;
   }
-  return sums;
+  return surveySums_;
 }
 
 bool TWorld::CensusIsCurrent(const TCensusSums& sums) {

@@ -175,6 +175,20 @@ class TWorld {
       Other -= cell.OtherCount;
       Distance -= cell.CenterDistance;
     }
+    TCensusSums& operator+=(const TCensusSums& other) {
+      Agents += other.Agents;
+      Same += other.Same;
+      Other += other.Other;
+      Distance += other.Distance;
+      return *this;
+    }
+    TCensusSums& operator-=(const TCensusSums& other) {
+      Agents -= other.Agents;
+      Same -= other.Same;
+      Other -= other.Other;
+      Distance -= other.Distance;
+      return *this;
+    }
     friend bool operator==(const TCensusSums&, const TCensusSums&) = default;
   };
   // The census read off the survey's row words, of the cells whose census may have changed;
@@ -225,9 +239,10 @@ class TWorld {
   int unsatisfiedCount_ = 0;
   int stepCount_ = 0;
 
-  // The census on the survey: its sums over the whole grid and, per row, the cells it counted
-  // (bit c for column c), whose counts it takes back out when they change.
+  // The census on the survey: its sums over the whole grid and, per row, the sums over the row
+  // and the cells it counted (bit c for column c), whose counts it takes back out when they change.
   TCensusSums surveySums_;
+  std::vector<TCensusSums> surveyRowSums_;
   std::vector<std::uint64_t> surveyCounted_;
 
   // Sums of the last census over the occupied cells, for the measures.
