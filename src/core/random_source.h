@@ -47,10 +47,7 @@ class TRandomSource {
   // uniform v are uniform and independent, so a batch gives k draws as good as k calls of Below,
   // for one draw of the source. Another n starts a new batch.
   std::uint32_t BelowBatched(std::uint32_t n) {
-    if (batchLeft_ == 0 || n != batchBase_) [[unlikely]] {
-      NextBatch(n);  // a batch gives digits of one base only
-    }
-    --batchLeft_;
+    TakeDigit(n);
     const TWide product = static_cast<TWide>(batch_) * n;
     batch_ = static_cast<std::uint64_t>(product);
     return static_cast<std::uint32_t>(product >> 64);
@@ -59,11 +56,7 @@ class TRandomSource {
   // digit first, with no division. x * n = first * 2^64 + y and y * n = second * 2^64 + rest give
   // x * n^2 = (first * n + second) * 2^64 + rest: the draw and the rest BelowBatched(n * n) takes.
   std::array<std::uint32_t, 2> TwoBelowBatched(std::uint32_t n) {
-    const std::uint32_t square = n * n;
-    if (batchLeft_ == 0 || square != batchBase_) [[unlikely]] {
-      NextBatch(square);
-    }
-    --batchLeft_;
+    TakeDigit(n * n);
     const TWide first = static_cast<TWide>(batch_) * n;
     const TWide second = static_cast<TWide>(static_cast<std::uint64_t>(first)) * n;
     batch_ = static_cast<std::uint64_t>(second);
@@ -100,6 +93,15 @@ class TRandomSource {
     return static_cast<std::uint32_t>(bits >> 32);
   }
   __extension__ using TWide = unsigned __int128;
+  // Counts off the next digit in base n: batch_ then holds the draw whose leading digit it is. A
+  // batch begins when none is left or the last was of another base, as a batch gives digits of
+  // one base only.
+  void TakeDigit(std::uint32_t n) {
+    if (batchLeft_ == 0 || n != batchBase_) [[unlikely]] {
+      NextBatch(n);
+    }
+    --batchLeft_;
+  }
   // Draws the next batch for BelowBatched(n). Written here, so that a source the compiler keeps
   // in registers stays there.
   void NextBatch(std::uint32_t n) {
