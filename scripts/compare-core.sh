@@ -16,9 +16,11 @@ if [[ $# -lt 1 ]]; then
 fi
 revision=$1
 shift
+# shellcheck source=bench/compare/sides.sh
+source bench/compare/sides.sh
 workloads=("$@")
 if [[ ${#workloads[@]} -eq 0 ]]; then
-  workloads=(fresh settled middle restless-6 restless-4-middle restless-8)
+  workloads=("${compare_workloads[@]}")
 fi
 scripts/install-deps.sh
 
@@ -26,18 +28,9 @@ dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 git archive "$revision" src/core | tar -x -C "$dir"
 
-# build SIDE CORE_SOURCES: the core and its side of the program, as objects SIDE-*.o
-build() {
-  local side=$1 core=$2 source
-  local flags=(-O3 -DNDEBUG -std=c++20 "-Dsegregation=segregation_$side" "-I$core")
-  for source in "$core"/*.cpp; do
-    g++ "${flags[@]}" -c "$source" -o "$dir/$side-$(basename "$source" .cpp).o"
-  done
-  g++ "${flags[@]}" "-DCOMPARE_MAKE=${side}_make" "-DCOMPARE_BLOCK=${side}_block" \
-    -c bench/compare/side.cpp -o "$dir/$side-side.o"
-}
 echo "building $(git rev-parse --short "$revision") (base) and the working tree (work)" >&2
-build base "$dir/src/core"
-build work src/core
+# The other revision's core under another namespace name, so that both link into one program.
+build_side "$dir" base "$dir/src/core" -Dsegregation=segregation_base
+build_side "$dir" work src/core -Dsegregation=segregation_work
 g++ -O3 -std=c++20 bench/compare/main.cpp "$dir"/*.o -o "$dir/compare-core"
 "$dir/compare-core" "${workloads[@]}"

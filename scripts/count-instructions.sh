@@ -14,14 +14,15 @@ if [[ "${1:-}" == -* ]]; then
   sed -n '2,10p' "$0" | sed 's/^# \{0,1\}//'
   exit 2
 fi
-known=(fresh settled middle restless-6 restless-4-middle restless-8)
+# shellcheck source=bench/compare/sides.sh
+source bench/compare/sides.sh
 workloads=("$@")
 if [[ ${#workloads[@]} -eq 0 ]]; then
-  workloads=("${known[@]}")
+  workloads=("${compare_workloads[@]}")
 fi
 for workload in "${workloads[@]}"; do
-  if [[ " ${known[*]} " != *" $workload "* ]]; then
-    echo "unknown workload '$workload' (known: ${known[*]})" >&2
+  if [[ " ${compare_workloads[*]} " != *" $workload "* ]]; then
+    echo "unknown workload '$workload' (known: ${compare_workloads[*]})" >&2
     exit 2
   fi
 done
@@ -38,14 +39,8 @@ if [[ -n "${COUNT_REVISION:-}" ]]; then
   label=$(git rev-parse --short "$COUNT_REVISION")
 fi
 
-# Built as scripts/compare-core.sh builds its sides, so that the counts belong with its timings.
-flags=(-O3 -g -DNDEBUG -std=c++20 "-I$core")
 echo "building the core of $label" >&2
-for source in "$core"/*.cpp; do
-  g++ "${flags[@]}" -c "$source" -o "$dir/core-$(basename "$source" .cpp).o"
-done
-g++ "${flags[@]}" -DCOMPARE_MAKE=work_make -DCOMPARE_BLOCK=work_block \
-  -c bench/compare/side.cpp -o "$dir/side.o"
+build_side "$dir" work "$core"
 g++ -O3 -std=c++20 bench/compare/count.cpp "$dir"/*.o -o "$dir/count"
 
 printf '%-18s %14s   (instructions per step, over %d steps)\n' workload \
