@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "canvas.h"
@@ -19,9 +20,16 @@ class TAgent {
   // likely. One draw from a batch gives both, as its two digits: the same distribution as a draw
   // per offset.
   void ChangeHeading(TRandomSource& random, int maxStep) {
-    const auto [x, y] = random.TwoBelowBatched(static_cast<std::uint32_t>(2 * maxStep + 1));
-    StepX = static_cast<int>(x) - maxStep;
-    StepY = static_cast<int>(y) - maxStep;
+    SetHeading(DrawHeading(random, maxStep), maxStep);
+  }
+  // ChangeHeading() in two halves: the draw, as the two offsets plus maxStep, and the step it
+  // sets.
+  static std::array<std::uint32_t, 2> DrawHeading(TRandomSource& random, int maxStep) {
+    return random.TwoBelowBatched(static_cast<std::uint32_t>(2 * maxStep + 1));
+  }
+  void SetHeading(std::array<std::uint32_t, 2> drawn, int maxStep) {
+    StepX = static_cast<int>(drawn[0]) - maxStep;
+    StepY = static_cast<int>(drawn[1]) - maxStep;
   }
 
   // Draws the agent as a disc, black for kind 0 and white for kind 1. Sets Shade from Kind.

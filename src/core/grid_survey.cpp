@@ -15,6 +15,7 @@ TGridSurvey::TGridSurvey(int columns, int rows)
       kindOne_(words_, 0),
       cellBits_(static_cast<std::size_t>(columns)),
       columnReach_(static_cast<std::size_t>(columns)),
+      reachBits_(static_cast<std::size_t>(columns + 2 * Reach)),
       distances_(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows), 0),
       cellLevels_(distances_.size(), 0),
       nothingFreeWithinReach_(static_cast<std::size_t>(rows), 0),
@@ -43,6 +44,10 @@ TGridSurvey::TGridSurvey(int columns, int rows)
       block |= std::uint64_t{1} << ((column + step + columns_) % columns_);
     }
     blockColumns_[static_cast<std::size_t>(column)] = block;
+  }
+  for (std::size_t i = 0; i < reachBits_.size(); ++i) {
+    const int column = ((static_cast<int>(i) - Reach) % columns_ + columns_) % columns_;
+    reachBits_[i] = static_cast<std::uint8_t>(column + 1);
   }
   for (int row = 0; row < rows_; ++row) {
     auto& repeats = repeatWords_[static_cast<std::size_t>(row)];
@@ -333,6 +338,7 @@ void TGridSurvey::Scan(int column, const std::uint64_t* allowed, int row, TTarge
   }
   targets.Allowed = allowed;
   targets.Occupied = occupied;
+  targets.ColumnBits = &reachBits_[static_cast<std::size_t>(column)];
   targets.Any = (any & columnReach_[static_cast<std::size_t>(column)]) != 0;
 }
 

@@ -33,15 +33,17 @@ class TGridSurvey {
   // The cells within a jump of one cell that a search for a cell to jump to would take.
   // They are read off the row words when asked for, which stay as they are during a search.
   struct TTargets {
-    const std::uint64_t* Allowed = nullptr;   // word k: the row k - Reach rows away, the cells
-                                              // the search may take if free
-    const std::uint64_t* Occupied = nullptr;  // word k likewise, the occupied cells
-    bool Any = false;                         // some cell within reach is a target
+    const std::uint64_t* Allowed = nullptr;    // word k: the row k - Reach rows away, the cells
+                                               // the search may take if free
+    const std::uint64_t* Occupied = nullptr;   // word k likewise, the occupied cells
+    const std::uint8_t* ColumnBits = nullptr;  // entry k: the bit of the column k - Reach away,
+                                               // in the words
+    bool Any = false;                          // some cell within reach is a target
 
-    // Whether the cell a step with this StepY leads to, in this column, is a target.
-    bool Holds(int stepY, int column) const {
-      const auto k = static_cast<std::size_t>(stepY + Reach);
-      return (((Allowed[k] & ~Occupied[k]) >> (column + 1)) & 1) != 0;
+    // Whether the cell a step of offsetX - Reach columns and offsetY - Reach rows leads to is a
+    // target; each offset in 0 .. 2 * Reach.
+    bool HoldsStep(std::uint32_t offsetX, std::uint32_t offsetY) const {
+      return (((Allowed[offsetY] & ~Occupied[offsetY]) >> ColumnBits[offsetX]) & 1) != 0;
     }
   };
 
@@ -226,7 +228,10 @@ class TGridSurvey {
   bool otherStates_ = false;
   std::vector<std::uint64_t> cellBits_;     // per column: its bit and its repeat, if any
   std::vector<std::uint64_t> columnReach_;  // per column: the columns a jump from it can reach
-  std::vector<std::int32_t> distances_;     // CenterDistance of every cell, row by row
+  // Entry i: the bit of column i - Reach, wrapped; entries c to c + 2 * Reach are the columns a
+  // jump from column c can reach, from Reach to the left on.
+  std::vector<std::uint8_t> reachBits_;
+  std::vector<std::int32_t> distances_;  // CenterDistance of every cell, row by row
   // Per cell, the rank of its CenterDistance among the distances that occur: the level of the
   // cells nearer a centre than it.
   std::vector<std::uint16_t> cellLevels_;

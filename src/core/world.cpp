@@ -375,27 +375,52 @@ void TWorld::MoveAgent(int index, int column, int row, TCanvas& canvas) {
 template <typename TAccepts>
 bool TWorld::Jump(TAgent& agent, int tries, const TGridSurvey::TTargets* targets, TAccepts accepts,
                   TRandomSource& random, int& column, int& row) {
-  if (targets != nullptr ? !targets->Any : !AnyWithinReach(agent, accepts)) {
+  if (targets != nullptr) {
+    return JumpToTarget(agent, tries, *targets, accepts, random, column, row);
+  }
+  if (!AnyWithinReach(agent, accepts)) {
     agent.ChangeHeading(random, MaxStep);
     return false;
   }
   for (int attempt = 0; attempt < tries; ++attempt) {
     agent.ChangeHeading(random, MaxStep);
     column = WrapColumn(agent.Column + agent.StepX);
-    if (targets == nullptr) {
-      row = WrapRow(agent.Row + agent.StepY);
-      if (accepts(Cell(column, row))) {
-        return true;
-      }
-    } else if (targets->Holds(agent.StepY, column)) {
-      row = WrapRow(agent.Row + agent.StepY);
-      assert(accepts(std::as_const(*this).Cell(column, row)));
+    row = WrapRow(agent.Row + agent.StepY);
+    if (accepts(Cell(column, row))) {
       return true;
-    } else {
-      assert(!accepts(std::as_const(*this).Cell(column, WrapRow(agent.Row + agent.StepY))));
     }
   }
   return false;
+}
+
+// The tries read off the targets: each drawn step is tested as it is drawn, and only the last
+// one is given to the agent and turned into a cell.
+template <typename TAccepts>
+bool TWorld::JumpToTarget(TAgent& agent, int tries, const TGridSurvey::TTargets& targets,
+                          [[maybe_unused]] TAccepts accepts, TRandomSource& random, int& column,
+                          int& row) {
+  assert(tries > 0);
+  std::array<std::uint32_t, 2> drawn{};
+  bool found = false;
+  if (!targets.Any) {
+    drawn = TAgent::DrawHeading(random, MaxStep);
+  } else {
+    // A copy the compiler can keep in registers while the source draws.
+    const TGridSurvey::TTargets within = targets;
+    for (int attempt = 0; attempt < tries && !found; ++attempt) {
+      drawn = TAgent::DrawHeading(random, MaxStep);
+      found = within.HoldsStep(drawn[0], drawn[1]);
+      assert(found == accepts(std::as_const(*this).Cell(
+                          WrapColumn(agent.Column + static_cast<int>(drawn[0]) - MaxStep),
+                          WrapRow(agent.Row + static_cast<int>(drawn[1]) - MaxStep))));
+    }
+  }
+  agent.SetHeading(drawn, MaxStep);
+  if (found) {
+    column = WrapColumn(agent.Column + agent.StepX);
+    row = WrapRow(agent.Row + agent.StepY);
+  }
+  return found;
 }
 
 template <typename TAccepts>

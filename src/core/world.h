@@ -212,6 +212,10 @@ class TWorld {
   template <typename TAccepts>
   bool Jump(TAgent& agent, int tries, const TGridSurvey::TTargets* targets, TAccepts accepts,
             TRandomSource& random, int& column, int& row);
+  // Jump() on the targets of a search.
+  template <typename TAccepts>
+  bool JumpToTarget(TAgent& agent, int tries, const TGridSurvey::TTargets& targets,
+                    TAccepts accepts, TRandomSource& random, int& column, int& row);
   // Whether a jump of the agent can lead to a cell `accepts` says yes to.
   template <typename TAccepts>
   bool AnyWithinReach(const TAgent& agent, TAccepts accepts) const;
