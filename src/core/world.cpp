@@ -396,9 +396,11 @@ bool TWorld::Jump(TAgent& agent, int tries, const TGridSurvey::TTargets* targets
 // The tries read off the targets: each drawn step is tested as it is drawn, and only the last
 // one is given to the agent and turned into a cell.
 template <typename TAccepts>
-bool TWorld::JumpToTarget(TAgent& agent, int tries, const TGridSurvey::TTargets& targets,
-                          [[maybe_unused]] TAccepts accepts, TRandomSource& random, int& column,
-                          int& row) {
+[[gnu::always_inline]] inline bool TWorld::JumpToTarget(TAgent& agent, int tries,
+                                                        const TGridSurvey::TTargets& targets,
+                                                        [[maybe_unused]] TAccepts accepts,
+                                                        TRandomSource& random, int& column,
+                                                        int& row) {
   assert(tries > 0);
   std::array<std::uint32_t, 2> drawn{};
   bool found = false;
@@ -407,7 +409,7 @@ bool TWorld::JumpToTarget(TAgent& agent, int tries, const TGridSurvey::TTargets&
   } else {
     // A copy the compiler can keep in registers while the source draws.
     const TGridSurvey::TTargets within = targets;
-    for (int attempt = 0; attempt < tries && !found; ++attempt) {
+    for (int left = tries; !found && left > 0; --left) {
       drawn = TAgent::DrawHeading(random, MaxStep);
       found = within.HoldsStep(drawn[0], drawn[1]);
       assert(found == accepts(std::as_const(*this).Cell(
@@ -436,13 +438,38 @@ bool TWorld::AnyWithinReach(const TAgent& agent, TAccepts accepts) const {
   return false;
 }
 
+template <typename TPass, typename TVisit>
+void TWorld::ForEachAgent(bool satisfied, TPass pass, TVisit visit) {
+  const std::size_t population = agents_.size();
+  for (std::size_t first = 0; first < population; first += 64) {
+    const std::size_t count = std::min<std::size_t>(64, population - first);
+    TAgent* const agents = &agents_[first];
+    std::uint64_t flags = 0;  // bit k: agent first + k is satisfied
+    std::size_t k = 0;
+    for (; k + 8 <= count; k += 8) {
+      std::uint64_t eight = 0;
+      for (std::size_t j = 0; j < 8; ++j) {
+        pass(agents[k + j]);
+        eight |= std::uint64_t{agents[k + j].Satisfied} << j;
+      }
+      flags |= eight << k;
+    }
+    for (; k < count; ++k) {
+      pass(agents[k]);
+      flags |= std::uint64_t{agents[k].Satisfied} << k;
+    }
+    const std::uint64_t all = count == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
+    for (std::uint64_t chosen = satisfied ? flags : ~flags & all; chosen != 0;
+         chosen &= chosen - 1) {
+      visit(static_cast<int>(first) + std::countr_zero(chosen));
+    }
+  }
+}
+
 void TWorld::Relocate() {
-  int satisfied = 0;
-  int unsatisfied = 0;
   TCanvas& canvas = window_.Canvas();
   // A surface that only counts shapes takes the agents' discs as one count at the end.
   const bool countsOnly = canvas.CountsOnly();
-  TGridSurvey::TTargets freeCells;
   // The plain phase looks at every satisfied agent's cell; the fast one knows when the
   // population has not left the cells it is recorded in, and spares the cell loads.
   const bool lookAtCells = !survey_ || !agentsRecorded_;
@@ -450,62 +477,86 @@ void TWorld::Relocate() {
     survey_->WeighMemory();
   }
   const int population = static_cast<int>(agents_.size());
-  for (int i = 0; i < population; ++i) {
-    TAgent& agent = agents_[static_cast<std::size_t>(i)];
-    if (agent.Satisfied) {
-      const auto recorded = [&] {
-        const TCell& cell = std::as_const(*this).CellOf(agent);
-        return cell.Occupied && cell.AgentIndex == i && cell.State == agent.Kind;
-      };
-      if (lookAtCells) {
-        if (!recorded()) {
-          MarkCell(agent.Column, agent.Row, i);
+  int unsatisfied = 0;
+  if (!lookAtCells && countsOnly) {
+    // A satisfied agent has nothing to do here but take its shade.
+    ForEachAgent(
+        false,
+        [this](TAgent& agent) {
+          agent.ShadeFromKind();
+          assert((!agent.Satisfied || Recorded(static_cast<int>(&agent - agents_.data()))) &&
+                 "agents written by hand need CellsChangedOutside()");
+        },
+        [&](int i) {
+          ++unsatisfied;
+          RelocateAgent(i, canvas);
+        });
+  } else {
+    for (int i = 0; i < population; ++i) {
+      TAgent& agent = agents_[static_cast<std::size_t>(i)];
+      if (agent.Satisfied) {
+        if (lookAtCells) {
+          if (!Recorded(i)) {
+            MarkCell(agent.Column, agent.Row, i);
+          }
+        } else {
+          assert(Recorded(i) && "agents written by hand need CellsChangedOutside()");
         }
       } else {
-        assert(recorded() && "agents written by hand need CellsChangedOutside()");
+        ++unsatisfied;
+        RelocateAgent(i, canvas);
       }
-      ++satisfied;
-    } else {
-      ++unsatisfied;
-      const auto free = [](const TCell& cell) { return !cell.Occupied; };
-      int column = 0;
-      int row = 0;
-      bool found = false;
-      if (survey_) {
-        // The first try is made before the free cells within reach are sought: on a grid with
-        // room it mostly lands on one, and the search ends there, as it would have after the
-        // search. When it does not, the search goes on from the second try; when no cell within
-        // reach is free, the step drawn for the first try is the last one.
-        agent.ChangeHeading(random_, MaxStep);
-        column = WrapColumn(agent.Column + agent.StepX);
-        row = WrapRow(agent.Row + agent.StepY);
-        found = survey_->IsFree(column, row);
-        assert(found == free(std::as_const(*this).Cell(column, row)));
-        if (!found) {
-          survey_->FindFree(agent.Column, agent.Row, freeCells);
-          found =
-              freeCells.Any && Jump(agent, JumpTries - 1, &freeCells, free, random_, column, row);
-        }
+      if (countsOnly) {
+        agent.ShadeFromKind();
       } else {
-        found = Jump(agent, JumpTries, nullptr, free, random_, column, row);
+        agent.Draw(canvas);
       }
-      if (found) {
-        MoveAgent(i, column, row, canvas);
-      }
-    }
-    if (countsOnly) {
-      agent.ShadeFromKind();
-    } else {
-      agent.Draw(canvas);
     }
   }
   if (countsOnly) {
     canvas.CountShapes(population);
   }
-  satisfiedCount_ = satisfied;
+  satisfiedCount_ = population - unsatisfied;
   unsatisfiedCount_ = unsatisfied;
   if (unsatisfiedCount_ == 0) {
     window_.SetTimerEnabled(false);
+  }
+}
+
+bool TWorld::Recorded(int index) const {
+  const TAgent& agent = agents_[static_cast<std::size_t>(index)];
+  const TCell& cell = CellOf(agent);
+  return cell.Occupied && cell.AgentIndex == index && cell.State == agent.Kind;
+}
+
+// Inlined into both loops that call it, as JumpToTarget is into its callers: as calls, they cost
+// about 3 % more instructions on steps where every agent keeps jumping.
+[[gnu::always_inline]] inline void TWorld::RelocateAgent(int index, TCanvas& canvas) {
+  TAgent& agent = agents_[static_cast<std::size_t>(index)];
+  const auto free = [](const TCell& cell) { return !cell.Occupied; };
+  int column = 0;
+  int row = 0;
+  bool found = false;
+  if (survey_) {
+    // The first try is made before the free cells within reach are sought: on a grid with room
+    // it mostly lands on one, and the search ends there, as it would have after the search. When
+    // it does not, the search goes on from the second try; when no cell within reach is free,
+    // the step drawn for the first try is the last one.
+    agent.ChangeHeading(random_, MaxStep);
+    column = WrapColumn(agent.Column + agent.StepX);
+    row = WrapRow(agent.Row + agent.StepY);
+    found = survey_->IsFree(column, row);
+    assert(found == free(std::as_const(*this).Cell(column, row)));
+    if (!found) {
+      TGridSurvey::TTargets freeCells;
+      survey_->FindFree(agent.Column, agent.Row, freeCells);
+      found = freeCells.Any && Jump(agent, JumpTries - 1, &freeCells, free, random_, column, row);
+    }
+  } else {
+    found = Jump(agent, JumpTries, nullptr, free, random_, column, row);
+  }
+  if (found) {
+    MoveAgent(index, column, row, canvas);
   }
 }
 
@@ -665,28 +716,27 @@ void TWorld::Drift() {
   TRandomSource random = random_;
   TCanvas& canvas = window_.Canvas();
   TGridSurvey::TTargets nearerCells;
-  const int population = static_cast<int>(agents_.size());
-  for (int i = 0; i < population; ++i) {
-    TAgent& agent = agents_[static_cast<std::size_t>(i)];
-    if (!agent.Satisfied) {
-      continue;
-    }
-    const bool surveyed = survey_ && survey_->FindFreeNearer(agent.Column, agent.Row, nearerCells);
-    int column = 0;
-    int row = 0;
-    // The agent's own distance is read when a cell is judged, that is without a survey (which
-    // knows the cells nearer a centre) or in a check.
-    if (Jump(
-            agent, DriftTries, surveyed ? &nearerCells : nullptr,
-            [this, &agent](const TCell& cell) {
-              return cell.CenterDistance < std::as_const(*this).CellOf(agent).CenterDistance &&
-                     !cell.Occupied;
-            },
-            random, column, row)) {
-      MoveAgent(i, column, row, canvas);
-      agent.Draw(canvas);
-    }
-  }
+  ForEachAgent(
+      true, [](const TAgent&) {},
+      [&](int i) {
+        TAgent& agent = agents_[static_cast<std::size_t>(i)];
+        const bool surveyed =
+            survey_ && survey_->FindFreeNearer(agent.Column, agent.Row, nearerCells);
+        int column = 0;
+        int row = 0;
+        // The agent's own distance is read when a cell is judged, that is without a survey (which
+        // knows the cells nearer a centre) or in a check.
+        if (Jump(
+                agent, DriftTries, surveyed ? &nearerCells : nullptr,
+                [this, &agent](const TCell& cell) {
+                  return cell.CenterDistance < std::as_const(*this).CellOf(agent).CenterDistance &&
+                         !cell.Occupied;
+                },
+                random, column, row)) {
+          MoveAgent(i, column, row, canvas);
+          agent.Draw(canvas);
+        }
+      });
   random_ = random;
 }
 

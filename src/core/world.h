@@ -154,6 +154,16 @@ class TWorld {
 
   // The phases of a step, on a survey taken since the cells last changed from outside.
   void Relocate();
+  // The search of an unsatisfied agent for a free cell, and its jump there.
+  void RelocateAgent(int index, TCanvas& canvas);
+  // Whether the agent is recorded in its cell, as the phases keep every agent.
+  bool Recorded(int index) const;
+  // Calls visit(i) for each agent i whose Satisfied is `satisfied`, in index order. The flags are
+  // read 64 at a time, ahead of the visits: the phases change none, and a branch on each would
+  // be mispredicted wherever satisfied and unsatisfied agents mix. pass(agent) is called for
+  // every agent as its flag is read.
+  template <typename TPass, typename TVisit>
+  void ForEachAgent(bool satisfied, TPass pass, TVisit visit);
   void Census();
   // Sums of a census over the occupied cells.
   struct TCensusSums {

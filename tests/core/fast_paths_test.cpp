@@ -163,7 +163,7 @@ INSTANTIATE_TEST_SUITE_P(
     const TAgent& a = fast.Agents()[i];
     const TAgent& b = plain.Agents()[i];
     if (a.Column != b.Column || a.Row != b.Row || a.Kind != b.Kind || a.Satisfied != b.Satisfied ||
-        a.StepX != b.StepX || a.StepY != b.StepY) {
+        a.StepX != b.StepX || a.StepY != b.StepY || a.Shade != b.Shade) {
       return ::testing::AssertionFailure() << "agent " << i << " differs";
     }
   }
@@ -206,6 +206,13 @@ TEST_P(FastPaths, StepsAsThePlainPhasesDo) {
     for (int step = 0; step < 150; ++step) {
       if (step == 100) {  // the threshold moves one eighth
         fastWindow.Threshold = plainWindow.Threshold = "50";
+      }
+      if (step == 50) {  // shades written from outside, which the next relocation draws over
+        for (TWorld* world : {&fast, &plain}) {
+          for (TAgent& agent : world->Agents()) {
+            agent.Shade = 7;
+          }
+        }
       }
       fast.Step();
       plain.Step();
