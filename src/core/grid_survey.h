@@ -262,4 +262,18 @@ class TGridSurvey {
   std::vector<std::array<std::uint32_t, 2>> repeatWords_;
 };
 
+// In the header, so that the searches inline it: each step makes hundreds.
+inline void TGridSurvey::Scan(int column, const std::uint64_t* allowed, int row,
+                              TTargets& targets) const {
+  const std::uint64_t* occupied = &occupied_[static_cast<std::size_t>(row)];
+  std::uint64_t any = 0;
+  for (std::size_t k = 0; k < ReachRows; ++k) {
+    any |= allowed[k] & ~occupied[k];
+  }
+  targets.Allowed = allowed;
+  targets.Occupied = occupied;
+  targets.ColumnBits = &reachBits_[static_cast<std::size_t>(column)];
+  targets.Any = (any & columnReach_[static_cast<std::size_t>(column)]) != 0;
+}
+
 }  // namespace segregation
