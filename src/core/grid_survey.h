@@ -126,13 +126,13 @@ class TGridSurvey {
       }
     }
   }
+  // Whether the survey keeps distance levels, which FindFreeNearer() searches: not where the
+  // distances spread over more than MaxDistanceLevels values.
+  bool KeepsLevels() const { return levels_ != 0; }
   // The free cells within a jump of (column, row) nearer a centre than that cell (with a lower
-  // CenterDistance). False when the distances spread over more than MaxDistanceLevels values and
-  // the survey keeps no levels of them.
-  bool FindFreeNearer(int column, int row, TTargets& targets) {
-    if (levels_ == 0) {
-      return false;
-    }
+  // CenterDistance).
+  void FindFreeNearer(int column, int row, TTargets& targets) {
+    assert(KeepsLevels());
     if (Has(nothingNearerWithinReach_, column, row)) {
       assert(NothingFreeNearer(column, row));
       targets.Any = false;
@@ -146,7 +146,6 @@ class TGridSurvey {
         }
       }
     }
-    return true;
   }
 
  private:

@@ -715,28 +715,45 @@ void TWorld::Drift() {
   // compiler may keep it in registers; the copy goes back when the phase ends.
   TRandomSource random = random_;
   TCanvas& canvas = window_.Canvas();
-  TGridSurvey::TTargets nearerCells;
-  ForEachAgent(
-      true, [](const TAgent&) {},
-      [&](int i) {
-        TAgent& agent = agents_[static_cast<std::size_t>(i)];
-        const bool surveyed =
-            survey_ && survey_->FindFreeNearer(agent.Column, agent.Row, nearerCells);
-        int column = 0;
-        int row = 0;
-        // The agent's own distance is read when a cell is judged, that is without a survey (which
-        // knows the cells nearer a centre) or in a check.
-        if (Jump(
-                agent, DriftTries, surveyed ? &nearerCells : nullptr,
-                [this, &agent](const TCell& cell) {
-                  return cell.CenterDistance < std::as_const(*this).CellOf(agent).CenterDistance &&
-                         !cell.Occupied;
-                },
-                random, column, row)) {
-          MoveAgent(i, column, row, canvas);
-          agent.Draw(canvas);
-        }
-      });
+  // The cells an agent may drift to. Its own distance is read when a cell is judged, that is
+  // without the survey's levels (which know the cells nearer a centre) or in a check.
+  const auto nearerAndFree = [this](const TAgent& agent) {
+    return [this, &agent](const TCell& cell) {
+      return cell.CenterDistance < std::as_const(*this).CellOf(agent).CenterDistance &&
+             !cell.Occupied;
+    };
+  };
+  const auto moved = [&](int i, int column, int row) {
+    MoveAgent(i, column, row, canvas);
+    agents_[static_cast<std::size_t>(i)].Draw(canvas);
+  };
+  if (survey_ && survey_->KeepsLevels()) {
+    TGridSurvey& survey = *survey_;
+    ForEachAgent(
+        true, [](const TAgent&) {},
+        [&](int i) {
+          TAgent& agent = agents_[static_cast<std::size_t>(i)];
+          TGridSurvey::TTargets nearerCells;
+          survey.FindFreeNearer(agent.Column, agent.Row, nearerCells);
+          int column = 0;
+          int row = 0;
+          if (JumpToTarget(agent, DriftTries, nearerCells, nearerAndFree(agent), random, column,
+                           row)) {
+            moved(i, column, row);
+          }
+        });
+  } else {
+    ForEachAgent(
+        true, [](const TAgent&) {},
+        [&](int i) {
+          TAgent& agent = agents_[static_cast<std::size_t>(i)];
+          int column = 0;
+          int row = 0;
+          if (Jump(agent, DriftTries, nullptr, nearerAndFree(agent), random, column, row)) {
+            moved(i, column, row);
+          }
+        });
+  }
   random_ = random;
 }
 

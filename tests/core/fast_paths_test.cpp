@@ -153,7 +153,10 @@ INSTANTIATE_TEST_SUITE_P(
                       TGridCase{12, 31, 200, false, "50"},   // narrower than a jump's reach
                       TGridCase{62, 20, 600, true, "37.5"},  // the widest grid with bit rows
                       TGridCase{63, 20, 600, true, "37.5"},  // too wide: cell by cell
-                      TGridCase{90, 11, 500, false, "25"}));
+                      TGridCase{90, 11, 500, false, "25"},
+                      // distances from the middle centre too spread out for the nearer-cell
+                      // levels: bit rows, with drifts judged cell by cell
+                      TGridCase{20, 250, 1000, false, "37.5"}));
 
 // The fast phases against the plain ones, which visit the cells one by one: two worlds with the
 // same seed make the same run, draw for draw, cell for cell, through a change of threshold and a
