@@ -87,25 +87,29 @@ class TGridSurvey {
 
   // Some occupied cell has a State other than 0 and 1.
   bool OtherStates() const { return otherStates_; }
-  // A row of the grid with the rows above and below it, to read neighbourhoods off.
+  // A row of the grid with the rows above and below it, to read neighbourhoods off: for each
+  // column (in the bits of the row words), how many of its three cells, the one in the row and
+  // those above and below it, are occupied and how many hold kind 1, each count as two bits, its
+  // ones in *Low and its twos in *High.
   struct TRowNeighbourhood {
-    std::array<std::uint64_t, 3> Occupied;  // the row above, the row, the row below
-    std::array<std::uint64_t, 3> KindOne;
+    std::uint64_t OccupiedLow;
+    std::uint64_t OccupiedHigh;
+    std::uint64_t KindOneLow;
+    std::uint64_t KindOneHigh;
     std::uint64_t OccupiedColumns;  // the row's occupied columns: bit c for column c
 
-    // The occupied cells of kind 0 and of kind 1 in the 3 x 3 block around the row's cell in
+    // The occupied cells, and those of kind 1, in the 3 x 3 block around the row's cell in
     // `column`, that cell included.
-    void CountKinds(int column, int& kindZero, int& kindOne) const {
-      const std::size_t ones = Block(KindOne, column);
-      const std::size_t zeros = Block(Occupied, column) & ~ones;
-      kindZero = NineBitCounts[zeros];
-      kindOne = NineBitCounts[ones];
-    }
+    int Occupied(int column) const { return BlockCount(OccupiedLow, OccupiedHigh, column); }
+    int KindOne(int column) const { return BlockCount(KindOneLow, KindOneHigh, column); }
   };
   TRowNeighbourhood RowNeighbourhood(int row) const {
     const std::size_t word = Word(row);
-    return {{occupied_[word - 1], occupied_[word], occupied_[word + 1]},
-            {kindOne_[word - 1], kindOne_[word], kindOne_[word + 1]},
+    const auto [occupiedLow, occupiedHigh] =
+        ColumnSums(occupied_[word - 1], occupied_[word], occupied_[word + 1]);
+    const auto [kindOneLow, kindOneHigh] =
+        ColumnSums(kindOne_[word - 1], kindOne_[word], kindOne_[word + 1]);
+    return {occupiedLow, occupiedHigh, kindOneLow, kindOneHigh,
             (occupied_[word] >> 1) & ((std::uint64_t{1} << columns_) - 1)};
   }
 
@@ -149,20 +153,27 @@ class TGridSurvey {
   }
 
  private:
-  // Set bits in each 9-bit pattern.
-  static constexpr std::array<std::uint8_t, 512> NineBitCounts = [] {
-    std::array<std::uint8_t, 512> counts{};
-    for (std::size_t bits = 0; bits < counts.size(); ++bits) {
-      counts[bits] = static_cast<std::uint8_t>(std::popcount(bits));
+  // The sum of three 2-bit counts, given as six bits: the counts' ones in bits 0 to 2 and their
+  // twos in bits 3 to 5.
+  static constexpr std::array<std::uint8_t, 64> ThreeCountSums = [] {
+    std::array<std::uint8_t, 64> sums{};
+    for (std::size_t bits = 0; bits < sums.size(); ++bits) {
+      sums[bits] =
+          static_cast<std::uint8_t>(std::popcount(bits & 7) + 2 * std::popcount(bits >> 3));
     }
-    return counts;
+    return sums;
   }();
 
   std::size_t Word(int row) const { return static_cast<std::size_t>(row + Reach); }
-  // The 3 x 3 block around `column` in three consecutive row words, as nine bits.
-  static std::size_t Block(const std::array<std::uint64_t, 3>& rows, int column) {
-    return static_cast<std::size_t>(((rows[0] >> column) & 7) | (((rows[1] >> column) & 7) << 3) |
-                                    (((rows[2] >> column) & 7) << 6));
+  // The sum of the counts of three neighbouring columns, `column` - 1 to `column` + 1, in the
+  // 2-bit counts of a row neighbourhood.
+  static int BlockCount(std::uint64_t low, std::uint64_t high, int column) {
+    return ThreeCountSums[((low >> column) & 7) | (((high >> column) & 7) << 3)];
+  }
+  // Per column, how many of the three words have its bit, as two bits: the ones and the twos.
+  static std::array<std::uint64_t, 2> ColumnSums(std::uint64_t a, std::uint64_t b,
+                                                 std::uint64_t c) {
+    return {a ^ b ^ c, (a & b) | (c & (a ^ b))};
   }
   // The first word that holds `row`: (row + Reach) mod rows, as a grid has at least Reach rows.
   std::size_t FirstWord(int row) const {

@@ -658,13 +658,14 @@ TWorld::TCensusSums TWorld::CensusOnSurvey() {
     for (std::uint64_t left = rows.OccupiedColumns & due; left != 0; left &= left - 1) {
       const int column = std::countr_zero(left);
       TCell& cell = Cell(column, row);
-      int kindZero = 0;
-      int kindOne = 0;
-      rows.CountKinds(column, kindZero, kindOne);
+      const int occupied = rows.Occupied(column);
+      const int kindOne = rows.KindOne(column);
+      const int kindZero = occupied - kindOne;
       // Chosen without a branch: neighbouring kinds follow no pattern a branch could predict.
       const int ofKindOne = -static_cast<int>(cell.State == 1);
-      cell.SameCount = ((kindOne & ofKindOne) | (kindZero & ~ofKindOne)) - 1;
-      cell.OtherCount = (kindZero & ofKindOne) | (kindOne & ~ofKindOne);
+      const int ofItsKind = kindZero ^ ((kindZero ^ kindOne) & ofKindOne);
+      cell.SameCount = ofItsKind - 1;
+      cell.OtherCount = occupied - ofItsKind;
       JudgeCell(cell);
       rowSums.Add(cell);
     }
