@@ -180,14 +180,19 @@ bool TGridSurvey::Holds(const std::vector<TCell>& cells) const {
   return true;
 }
 
-void TGridSurvey::Note(int column, int row, const TCell& cell) {
+void TGridSurvey::NoteFreed(int column, int row) {
+  ForgetNothingWithinReach(column, row);
+  NoteWords(column, row, 0, 0);
+}
+
+void TGridSurvey::NoteFilled(int column, int row, int state) {
+  otherStates_ |= state != 0 && state != 1;
   const std::uint64_t bits = cellBits_[static_cast<std::size_t>(column)];
-  const std::uint64_t occupied = cell.Occupied ? bits : 0;
-  const std::uint64_t kindOne = cell.State == 1 ? occupied : 0;
-  if (!cell.Occupied) {
-    ForgetNothingWithinReach(column, row);
-  }
-  otherStates_ |= cell.Occupied && cell.State != 0 && cell.State != 1;
+  NoteWords(column, row, bits, state == 1 ? bits : 0);
+}
+
+inline void TGridSurvey::NoteWords(int column, int row, std::uint64_t occupied,
+                                   std::uint64_t kindOne) {
   // The cell and the cells around it see the change.
   const std::uint64_t block = blockColumns_[static_cast<std::size_t>(column)];
   censusDue_[static_cast<std::size_t>(row == 0 ? rows_ - 1 : row - 1)] |= block;
@@ -195,6 +200,7 @@ void TGridSurvey::Note(int column, int row, const TCell& cell) {
   censusDue_[static_cast<std::size_t>(row == rows_ - 1 ? 0 : row + 1)] |= block;
   // Every word that holds the row, without a loop: where there are fewer than three, the row's
   // own word is written again.
+  const std::uint64_t bits = cellBits_[static_cast<std::size_t>(column)];
   const std::size_t own = Word(row);
   const auto& repeats = repeatWords_[static_cast<std::size_t>(row)];
   const std::uint64_t newOccupied = (occupied_[own] & ~bits) | occupied;

@@ -61,7 +61,16 @@ class TGridSurvey {
   // Whether the row words and distances are those of the cells.
   bool Holds(const std::vector<TCell>& cells) const;
   // The cell at (column, row) has a new Occupied or State.
-  void Note(int column, int row, const TCell& cell);
+  void Note(int column, int row, const TCell& cell) {
+    if (cell.Occupied) {
+      NoteFilled(column, row, cell.State);
+    } else {
+      NoteFreed(column, row);
+    }
+  }
+  // Note() for a cell that has become free, and for one occupied now with the State `state`.
+  void NoteFreed(int column, int row);
+  void NoteFilled(int column, int row, int state);
   // Note() for the cell of every agent of a population just placed, each agent of kind 0 or 1 on
   // a cell of its own that the survey holds empty. A cell that fills leaves what the searches
   // learnt true.
@@ -219,6 +228,8 @@ class TGridSurvey {
     ScanFreeNearer(column, row, scanned);
     return !scanned.Any;
   }
+  // Note() once the cell's row words are known: its census and that of its neighbours is due.
+  void NoteWords(int column, int row, std::uint64_t occupied, std::uint64_t kindOne);
   // The cell at (column, row) has become free: from the cells within reach of it, a search may
   // now find a target.
   void ForgetNothingWithinReach(int column, int row);

@@ -359,7 +359,7 @@ void TWorld::MoveAgent(int index, int column, int row, TCanvas& canvas) {
   vacated.Occupied = false;
   vacated.Draw(canvas);
   if (survey_) {
-    survey_->Note(agent.Column, agent.Row, vacated);
+    survey_->NoteFreed(agent.Column, agent.Row);
   }
   agent.Column = column;
   agent.Row = row;
