@@ -22,7 +22,7 @@ TGridSurvey::TGridSurvey(int columns, int rows)
       nothingNearerWithinReach_(static_cast<std::size_t>(rows), 0),
       allColumns_((std::uint64_t{1} << columns) - 1),
       blockColumns_(static_cast<std::size_t>(columns)),
-      censusDue_(static_cast<std::size_t>(rows), allColumns_),
+      censusDue_(static_cast<std::size_t>(rows + 2), allColumns_),
       repeatWords_(static_cast<std::size_t>(rows)) {
   const auto columnBit = [](int column) { return std::uint64_t{1} << (column + 1); };
   for (int column = 0; column < columns_; ++column) {
@@ -195,9 +195,10 @@ inline void TGridSurvey::NoteWords(int column, int row, std::uint64_t occupied,
                                    std::uint64_t kindOne) {
   // The cell and the cells around it see the change.
   const std::uint64_t block = blockColumns_[static_cast<std::size_t>(column)];
-  censusDue_[static_cast<std::size_t>(row == 0 ? rows_ - 1 : row - 1)] |= block;
-  censusDue_[static_cast<std::size_t>(row)] |= block;
-  censusDue_[static_cast<std::size_t>(row == rows_ - 1 ? 0 : row + 1)] |= block;
+  std::uint64_t* const due = &censusDue_[static_cast<std::size_t>(row)];
+  due[0] |= block;
+  due[1] |= block;
+  due[2] |= block;
   // Every word that holds the row, without a loop: where there are fewer than three, the row's
   // own word is written again.
   const std::uint64_t bits = cellBits_[static_cast<std::size_t>(column)];

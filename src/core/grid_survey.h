@@ -86,12 +86,29 @@ class TGridSurvey {
   // The cells of a row (bit c for column c) whose census may differ from the last one: the cell
   // or a cell next to it changed, or it records another agent, since CensusDone(row). Every cell
   // is due after Take() and AllCensusDue().
-  std::uint64_t CensusDue(int row) const { return censusDue_[static_cast<std::size_t>(row)]; }
-  void CensusDone(int row) { censusDue_[static_cast<std::size_t>(row)] = 0; }
+  std::uint64_t CensusDue(int row) const {
+    std::uint64_t due = censusDue_[static_cast<std::size_t>(row + 1)];
+    if (row == 0) {
+      due |= censusDue_[static_cast<std::size_t>(rows_ + 1)];
+    }
+    if (row == rows_ - 1) {
+      due |= censusDue_[0];
+    }
+    return due;
+  }
+  void CensusDone(int row) {
+    censusDue_[static_cast<std::size_t>(row + 1)] = 0;
+    if (row == 0) {
+      censusDue_[static_cast<std::size_t>(rows_ + 1)] = 0;
+    }
+    if (row == rows_ - 1) {
+      censusDue_[0] = 0;
+    }
+  }
   void AllCensusDue() { std::fill(censusDue_.begin(), censusDue_.end(), allColumns_); }
   // The cell at (column, row) records another agent (of the same kind).
   void NoteRecord(int column, int row) {
-    censusDue_[static_cast<std::size_t>(row)] |= std::uint64_t{1} << column;
+    censusDue_[static_cast<std::size_t>(row + 1)] |= std::uint64_t{1} << column;
   }
 
   // Some occupied cell has a State other than 0 and 1.
@@ -277,7 +294,10 @@ class TGridSurvey {
   int freed_ = 0;
   std::uint64_t allColumns_;                 // bit c for every column c
   std::vector<std::uint64_t> blockColumns_;  // per column: bit c for it and its two neighbours
-  std::vector<std::uint64_t> censusDue_;     // per row: the cells whose census may have changed
+  // Per row: the cells whose census may have changed, row r in entry r + 1. Entry 0 stands for
+  // the last row and entry rows + 1 for the first, as the rows next to the edges, so that a
+  // change marks its row and the rows around it without wrapping.
+  std::vector<std::uint64_t> censusDue_;
   // Per row: the other words that hold it (two on grids under 2 * Reach rows), or its own word
   // again where there are fewer.
   std::vector<std::array<std::uint32_t, 2>> repeatWords_;
