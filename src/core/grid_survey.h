@@ -139,9 +139,11 @@ class TGridSurvey {
             (occupied_[word] >> 1) & ((std::uint64_t{1} << columns_) - 1)};
   }
 
-  // Whether the cell at (column, row) is free.
-  bool IsFree(int column, int row) const {
-    return ((occupied_[Word(row)] >> (column + 1)) & 1) == 0;
+  // Whether the cell a step of offsetX - Reach columns and offsetY - Reach rows from (column, row)
+  // leads to is free; each offset in 0 .. 2 * Reach.
+  bool IsFreeStep(int column, int row, std::uint32_t offsetX, std::uint32_t offsetY) const {
+    const std::uint64_t word = occupied_[static_cast<std::size_t>(row) + offsetY];
+    return ((word >> reachBits_[static_cast<std::size_t>(column) + offsetX]) & 1) == 0;
   }
   // The free cells within a jump of (column, row).
   void FindFree(int column, int row, TTargets& targets) {

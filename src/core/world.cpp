@@ -542,11 +542,15 @@ bool TWorld::Recorded(int index) const {
     // it mostly lands on one, and the search ends there, as it would have after the search. When
     // it does not, the search goes on from the second try; when no cell within reach is free,
     // the step drawn for the first try is the last one.
-    agent.ChangeHeading(random_, MaxStep);
-    column = WrapColumn(agent.Column + agent.StepX);
-    row = WrapRow(agent.Row + agent.StepY);
-    found = survey_->IsFree(column, row);
-    assert(found == free(std::as_const(*this).Cell(column, row)));
+    const auto drawn = TAgent::DrawHeading(random_, MaxStep);
+    agent.SetHeading(drawn, MaxStep);
+    found = survey_->IsFreeStep(agent.Column, agent.Row, drawn[0], drawn[1]);
+    if (found) {
+      column = WrapColumn(agent.Column + agent.StepX);
+      row = WrapRow(agent.Row + agent.StepY);
+    }
+    assert(found == free(std::as_const(*this).Cell(WrapColumn(agent.Column + agent.StepX),
+                                                   WrapRow(agent.Row + agent.StepY))));
     if (!found) {
       TGridSurvey::TTargets freeCells;
       survey_->FindFree(agent.Column, agent.Row, freeCells);
