@@ -373,11 +373,8 @@ void TWorld::MoveAgent(int index, int column, int row, TCanvas& canvas) {
 // with a step drawn just as the full search would leave it, for a tenth or a hundredth of the
 // random draws.
 template <typename TAccepts>
-bool TWorld::Jump(TAgent& agent, int tries, const TGridSurvey::TTargets* targets, TAccepts accepts,
-                  TRandomSource& random, int& column, int& row) {
-  if (targets != nullptr) {
-    return JumpToTarget(agent, tries, *targets, accepts, random, column, row);
-  }
+bool TWorld::Jump(TAgent& agent, int tries, TAccepts accepts, TRandomSource& random, int& column,
+                  int& row) {
   if (!AnyWithinReach(agent, accepts)) {
     agent.ChangeHeading(random, MaxStep);
     return false;
@@ -554,10 +551,11 @@ bool TWorld::Recorded(int index) const {
     if (!found) {
       TGridSurvey::TTargets freeCells;
       survey_->FindFree(agent.Column, agent.Row, freeCells);
-      found = freeCells.Any && Jump(agent, JumpTries - 1, &freeCells, free, random_, column, row);
+      found = freeCells.Any &&
+              JumpToTarget(agent, JumpTries - 1, freeCells, free, random_, column, row);
     }
   } else {
-    found = Jump(agent, JumpTries, nullptr, free, random_, column, row);
+    found = Jump(agent, JumpTries, free, random_, column, row);
   }
   if (found) {
     MoveAgent(index, column, row, canvas);
@@ -754,7 +752,7 @@ void TWorld::Drift() {
           TAgent& agent = agents_[static_cast<std::size_t>(i)];
           int column = 0;
           int row = 0;
-          if (Jump(agent, DriftTries, nullptr, nearerAndFree(agent), random, column, row)) {
+          if (Jump(agent, DriftTries, nearerAndFree(agent), random, column, row)) {
             moved(i, column, row);
           }
         });

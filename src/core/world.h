@@ -217,12 +217,13 @@ class TWorld {
   // agent to (column, row) and records it there.
   void MoveAgent(int index, int column, int row, TCanvas& canvas);
   // Up to `tries` random jumps of the agent, drawn from `random`; the first that lands on a cell
-  // the search takes ends it with that cell in (column, row). The search takes the `targets`, or,
-  // without a survey, the cells `accepts` says yes to.
+  // `accepts` says yes to ends it with that cell in (column, row). Cell by cell, as without a
+  // survey.
   template <typename TAccepts>
-  bool Jump(TAgent& agent, int tries, const TGridSurvey::TTargets* targets, TAccepts accepts,
-            TRandomSource& random, int& column, int& row);
-  // Jump() on the targets of a search.
+  bool Jump(TAgent& agent, int tries, TAccepts accepts, TRandomSource& random, int& column,
+            int& row);
+  // Jump() read off the `targets` of a search, which are the cells `accepts` says yes to (checked
+  // in assertions).
   template <typename TAccepts>
   bool JumpToTarget(TAgent& agent, int tries, const TGridSurvey::TTargets& targets,
                     TAccepts accepts, TRandomSource& random, int& column, int& row);
