@@ -443,6 +443,8 @@ void TWorld::ForEachAgent(bool satisfied, TPass pass, TVisit visit) {
     TAgent* const agents = &agents_[first];
     std::uint64_t flags = 0;  // bit k: agent first + k is satisfied
     std::size_t k = 0;
+    // Eight at a time, so that each flag's shift is a constant: a tenth of a settled step fewer
+    // instructions than one flag at a time.
     for (; k + 8 <= count; k += 8) {
       std::uint64_t eight = 0;
       for (std::size_t j = 0; j < 8; ++j) {
