@@ -74,18 +74,20 @@ std::uint64_t TRandomSource::Reject(std::uint64_t product, std::uint32_t n) {
   return product;
 }
 
-void TRandomSource::SetBatchBase(std::uint32_t n) {
+TRandomSource::TBatchBase TRandomSource::BatchBaseFor(std::uint32_t n) {
   constexpr std::uint64_t MaxPower = std::uint64_t{1} << 53;
-  batchBase_ = n;
-  batchPower_ = n;
-  batchDigits_ = 1;
-  while (batchPower_ <= MaxPower / n) {
-    batchPower_ *= n;
-    ++batchDigits_;
+  TBatchBase base;
+  base.Base = n;
+  base.Power = n;
+  base.Digits = 1;
+  while (base.Power <= MaxPower / n) {
+    base.Power *= n;
+    ++base.Digits;
   }
   // Lemire's rejection: x * power / 2^64 rounded down is uniform below power for the x whose
   // product has a low half of at least 2^64 mod power; at most 2^-11 of them are rejected.
-  batchThreshold_ = (0 - batchPower_) % batchPower_;
+  base.Threshold = (0 - base.Power) % base.Power;
+  return base;
 }
 
 }  // namespace segregation

@@ -97,7 +97,7 @@ class TRandomSource {
   // batch begins when none is left or the last was of another base, as a batch gives digits of
   // one base only.
   void TakeDigit(std::uint32_t n) {
-    if (batchLeft_ == 0 || n != batchBase_) [[unlikely]] {
+    if (batchLeft_ == 0 || n != batchBase_.Base) [[unlikely]] {
       NextBatch(n);
     }
     --batchLeft_;
@@ -105,18 +105,25 @@ class TRandomSource {
   // Draws the next batch for BelowBatched(n). Written here, so that a source the compiler keeps
   // in registers stays there.
   void NextBatch(std::uint32_t n) {
-    if (n != batchBase_) [[unlikely]] {
-      SetBatchBase(n);
+    if (n != batchBase_.Base) [[unlikely]] {
+      batchBase_ = BatchBaseFor(n);
     }
     std::uint64_t x = Next();
-    while (x * batchPower_ < batchThreshold_) {  // rarely: at most once in 2048 batches
+    while (x * batchBase_.Power < batchBase_.Threshold) {  // rarely: at most once in 2048 batches
       x = Next();
     }
     batch_ = x;
-    batchLeft_ = batchDigits_;
+    batchLeft_ = batchBase_.Digits;
   }
-  // The power of n a batch stands for, its digits and its biased zone.
-  void SetBatchBase(std::uint32_t n);
+  // A base of batches: the power of it a batch stands for, its digits and its biased zone.
+  struct TBatchBase {
+    std::uint32_t Base = 0;
+    std::uint32_t Digits = 0;
+    std::uint64_t Power = 0;
+    std::uint64_t Threshold = 0;
+  };
+  // Not a member that writes the source, so that a source kept in registers stays there.
+  static TBatchBase BatchBaseFor(std::uint32_t n);
   // The rare second half of Below: draws again while the low half of the product falls in the
   // biased zone.
   std::uint64_t Reject(std::uint64_t product, std::uint32_t n);
@@ -134,10 +141,7 @@ class TRandomSource {
   // the power of it a batch stands for, its digits and its biased zone.
   std::uint64_t batch_ = 0;
   std::uint32_t batchLeft_ = 0;
-  std::uint32_t batchBase_ = 0;
-  std::uint32_t batchDigits_ = 0;
-  std::uint64_t batchPower_ = 0;
-  std::uint64_t batchThreshold_ = 0;
+  TBatchBase batchBase_;
 };
 
 }  // namespace segregation
