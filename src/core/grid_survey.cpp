@@ -191,6 +191,11 @@ void TGridSurvey::NoteFilled(int column, int row, int state) {
   NoteWords(column, row, bits, state == 1 ? bits : 0);
 }
 
+void TGridSurvey::NoteMoved(int fromColumn, int fromRow, int toColumn, int toRow, int state) {
+  NoteFreed(fromColumn, fromRow);
+  NoteFilled(toColumn, toRow, state);
+}
+
 inline void TGridSurvey::NoteWords(int column, int row, std::uint64_t occupied,
                                    std::uint64_t kindOne) {
   // The cell and the cells around it see the change.

@@ -71,6 +71,9 @@ class TGridSurvey {
   // Note() for a cell that has become free, and for one occupied now with the State `state`.
   void NoteFreed(int column, int row);
   void NoteFilled(int column, int row, int state);
+  // Note() for an agent of kind `state` that left (fromColumn, fromRow) for the free cell
+  // (toColumn, toRow): the one cell freed, then the other filled.
+  void NoteMoved(int fromColumn, int fromRow, int toColumn, int toRow, int state);
   // Note() for the cell of every agent of a population just placed, each agent of kind 0 or 1 on
   // a cell of its own that the survey holds empty. A cell that fills leaves what the searches
   // learnt true.

@@ -356,16 +356,21 @@ void TWorld::MarkCell(int column, int row, int index) {
 void TWorld::MoveAgent(int index, int column, int row, TCanvas& canvas) {
   TAgent& agent = agents_[static_cast<std::size_t>(index)];
   TCell& vacated = CellOf(agent);
+  TCell& taken = Cell(column, row);
+  assert(!taken.Occupied && "an agent moves only to a free cell");
   vacated.Occupied = false;
   vacated.Draw(canvas);
   if (survey_) {
-    survey_->NoteFreed(agent.Column, agent.Row);
+    survey_->NoteMoved(agent.Column, agent.Row, column, row, agent.Kind);
   }
   agent.Column = column;
   agent.Row = row;
   agent.PositionX = CellPitch * column + CellHalfEdge;
   agent.PositionY = CellPitch * row + CellHalfEdge;
-  MarkCell(column, row, index);
+  // MarkCell() for a free cell, already noted.
+  taken.AgentIndex = index;
+  taken.State = agent.Kind;
+  taken.Occupied = true;
 }
 
 // Each try draws a new step (ChangeHeading) and lands on the cell it leads to. When no cell
