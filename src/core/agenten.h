@@ -27,6 +27,13 @@ class TAgent {
   static std::array<std::uint32_t, 2> DrawHeading(TRandomSource& random, int maxStep) {
     return random.TwoBelowBatched(static_cast<std::uint32_t>(2 * maxStep + 1));
   }
+  // DrawHeading() again and again, each draw handed to take(offsetX, offsetY) as it is drawn,
+  // until take says yes or `tries` draws (at least one) are made; returns the last draw.
+  template <typename TTake>
+  static std::array<std::uint32_t, 2> DrawHeadingUntil(TRandomSource& random, int maxStep,
+                                                       int tries, TTake take) {
+    return random.TwoBelowBatchedUntil(static_cast<std::uint32_t>(2 * maxStep + 1), tries, take);
+  }
   void SetHeading(std::array<std::uint32_t, 2> drawn, int maxStep) {
     StepX = static_cast<int>(drawn[0]) - maxStep;
     StepY = static_cast<int>(drawn[1]) - maxStep;

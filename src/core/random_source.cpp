@@ -74,6 +74,10 @@ std::uint64_t TRandomSource::Reject(std::uint64_t product, std::uint32_t n) {
   return product;
 }
 
+std::uint64_t TRandomSource::NextBatchDraw() {
+  return FirstBatchDraw();
+}
+
 TRandomSource::TBatchBase TRandomSource::BatchBaseFor(std::uint32_t n) {
   constexpr std::uint64_t MaxPower = std::uint64_t{1} << 53;
   TBatchBase base;

@@ -62,6 +62,39 @@ class TRandomSource {
     batch_ = static_cast<std::uint64_t>(second);
     return {static_cast<std::uint32_t>(first >> 64), static_cast<std::uint32_t>(second >> 64)};
   }
+  // TwoBelowBatched(n) drawn again and again, each pair handed to take(first, second) as it is
+  // drawn, until take says yes or `count` pairs (at least one) are drawn; returns the last pair.
+  // For loops of many draws: the batch's draw and its digits left are kept in locals, and a new
+  // batch is drawn out of line, so that the source's state stays out of the registers the loop
+  // needs.
+  template <typename TTake>
+  std::array<std::uint32_t, 2> TwoBelowBatchedUntil(std::uint32_t n, int count, TTake take) {
+    const std::uint32_t square = n * n;
+    if (square != batchBase_.Base) [[unlikely]] {
+      batchBase_ = BatchBaseFor(square);
+      batchLeft_ = 0;
+    }
+    std::uint64_t draw = batch_;
+    std::uint32_t digitsLeft = batchLeft_;
+    std::array<std::uint32_t, 2> pair{};
+    for (int left = count; left > 0; --left) {
+      if (digitsLeft == 0) [[unlikely]] {
+        draw = NextBatchDraw();
+        digitsLeft = batchBase_.Digits;
+      }
+      --digitsLeft;
+      const TWide first = static_cast<TWide>(draw) * n;
+      const TWide second = static_cast<TWide>(static_cast<std::uint64_t>(first)) * n;
+      draw = static_cast<std::uint64_t>(second);
+      pair = {static_cast<std::uint32_t>(first >> 64), static_cast<std::uint32_t>(second >> 64)};
+      if (take(pair[0], pair[1])) {
+        break;
+      }
+    }
+    batch_ = draw;
+    batchLeft_ = digitsLeft;
+    return pair;
+  }
   // A uniform real in [0, 1) from 53 random bits; 1 never occurs.
   double Real() { return static_cast<double>(Next() >> 11) * 0x1.0p-53; }
 
@@ -108,13 +141,19 @@ class TRandomSource {
     if (n != batchBase_.Base) [[unlikely]] {
       batchBase_ = BatchBaseFor(n);
     }
+    batch_ = FirstBatchDraw();
+    batchLeft_ = batchBase_.Digits;
+  }
+  // The draw that stands for the next batch of the base set: the first not in the biased zone.
+  std::uint64_t FirstBatchDraw() {
     std::uint64_t x = Next();
     while (x * batchBase_.Power < batchBase_.Threshold) {  // rarely: at most once in 2048 batches
       x = Next();
     }
-    batch_ = x;
-    batchLeft_ = batchBase_.Digits;
+    return x;
   }
+  // FirstBatchDraw() out of line.
+  [[gnu::noinline]] std::uint64_t NextBatchDraw();
   // A base of batches: the power of it a batch stands for, its digits and its biased zone.
   struct TBatchBase {
     std::uint32_t Base = 0;
@@ -122,7 +161,6 @@ class TRandomSource {
     std::uint64_t Power = 0;
     std::uint64_t Threshold = 0;
   };
-  // Not a member that writes the source, so that a source kept in registers stays there.
   static TBatchBase BatchBaseFor(std::uint32_t n);
   // The rare second half of Below: draws again while the low half of the product falls in the
   // biased zone.

@@ -411,13 +411,13 @@ template <typename TAccepts>
   } else {
     // A copy the compiler can keep in registers while the source draws.
     const TGridSurvey::TTargets within = targets;
-    for (int left = tries; !found && left > 0; --left) {
-      drawn = TAgent::DrawHeading(random, MaxStep);
-      found = within.HoldsStep(drawn[0], drawn[1]);
+    drawn = TAgent::DrawHeadingUntil(random, MaxStep, tries, [&](std::uint32_t x, std::uint32_t y) {
+      found = within.HoldsStep(x, y);
       assert(found == accepts(std::as_const(*this).Cell(
-                          WrapColumn(agent.Column + static_cast<int>(drawn[0]) - MaxStep),
-                          WrapRow(agent.Row + static_cast<int>(drawn[1]) - MaxStep))));
-    }
+                          WrapColumn(agent.Column + static_cast<int>(x) - MaxStep),
+                          WrapRow(agent.Row + static_cast<int>(y) - MaxStep))));
+      return found;
+    });
   }
   agent.SetHeading(drawn, MaxStep);
   if (found) {
@@ -441,7 +441,7 @@ bool TWorld::AnyWithinReach(const TAgent& agent, TAccepts accepts) const {
 }
 
 template <typename TPass, typename TVisit>
-void TWorld::ForEachAgent(bool satisfied, TPass pass, TVisit visit) {
+[[gnu::always_inline]] inline void TWorld::ForEachAgent(bool satisfied, TPass pass, TVisit visit) {
   const std::size_t population = agents_.size();
   for (std::size_t first = 0; first < population; first += 64) {
     const std::size_t count = std::min<std::size_t>(64, population - first);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -75,6 +76,38 @@ TEST(RandomSource, TwoBatchedDrawsAreOneDrawOfTheSquare) {
       const std::uint32_t square = squares.BelowBatched(n * n);
       ASSERT_EQ(first, square / n) << "n = " << n << ", draw " << i;
       ASSERT_EQ(second, square % n) << "n = " << n << ", draw " << i;
+    }
+  }
+}
+
+// Drawing pairs until one is taken draws the pairs TwoBelowBatched would, one by one, and stops
+// at the taken one or after `count`: the source is left where as many single draws leave it,
+// across batches and draws of another base in between. The runs of draws have every length from
+// one to beyond a batch's six pairs of base 21.
+TEST(RandomSource, PairsDrawnUntilTakenAreTheSingleDraws) {
+  for (const std::uint32_t n : {3u, 21u}) {
+    auto runs = TRandomSource::Seeded(17);
+    auto singles = TRandomSource::Seeded(17);
+    for (int run = 0; run < 400; ++run) {
+      if (run % 13 == 0) {
+        ASSERT_EQ(runs.BelowBatched(5), singles.BelowBatched(5));
+      }
+      const int count = 1 + run % 9;
+      const int takenAt = run % 11;  // beyond `count` now and then: nothing taken
+      int drawn = 0;
+      std::array<std::uint32_t, 2> lastSingle{};
+      const auto last = runs.TwoBelowBatchedUntil(n, count, [&](std::uint32_t x, std::uint32_t y) {
+        const auto single = singles.TwoBelowBatched(n);
+        lastSingle = single;
+        EXPECT_EQ(x, single[0]) << "n = " << n << ", run " << run << ", draw " << drawn;
+        EXPECT_EQ(y, single[1]) << "n = " << n << ", run " << run << ", draw " << drawn;
+        return ++drawn > takenAt;
+      });
+      ASSERT_EQ(drawn, std::min(count, takenAt + 1)) << "n = " << n << ", run " << run;
+      ASSERT_EQ(last, lastSingle) << "n = " << n << ", run " << run;
+      const auto next = singles.TwoBelowBatched(n);
+      const auto after = runs.TwoBelowBatched(n);
+      ASSERT_EQ(after, next) << "n = " << n << ", run " << run;
     }
   }
 }
