@@ -1,7 +1,6 @@
 #include "grid_survey.h"
 
 #include <algorithm>
-#include <bit>
 #include <cassert>
 
 namespace segregation {
@@ -126,12 +125,25 @@ void TGridSurvey::ForgetWhatSearchesLearnt() {
   rememberedNothingNearer_ = false;
 }
 
+namespace {
+
+// The bits set in a word, without the library call std::popcount makes where the processor's
+// own count is not among the baseline instructions: each pair, nibble and byte sums its halves.
+int CountBits(std::uint64_t word) {
+  word -= (word >> 1) & 0x5555555555555555;
+  word = (word & 0x3333333333333333) + ((word >> 2) & 0x3333333333333333);
+  word = (word + (word >> 4)) & 0x0F0F0F0F0F0F0F0F;
+  return static_cast<int>((word * 0x0101010101010101) >> 56);
+}
+
+}  // namespace
+
 void TGridSurvey::WeighMemory() {
   std::uint64_t free = 0;
   int remembered = 0;
   for (std::size_t row = 0; row < nothingFreeWithinReach_.size(); ++row) {
     free |= nothingFreeWithinReach_[row];
-    remembered += std::popcount(nothingNearerWithinReach_[row]);
+    remembered += CountBits(nothingNearerWithinReach_[row]);
   }
   // A remembered cell spares a scan of the rows within reach each time its agent looks again;
   // forgetting around a freed cell costs about two such scans, and many a remembered cell is
