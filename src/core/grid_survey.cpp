@@ -192,43 +192,6 @@ bool TGridSurvey::Holds(const std::vector<TCell>& cells) const {
   return true;
 }
 
-void TGridSurvey::NoteFreed(int column, int row) {
-  ForgetNothingWithinReach(column, row);
-  NoteWords(column, row, 0, 0);
-}
-
-void TGridSurvey::NoteFilled(int column, int row, int state) {
-  otherStates_ |= state != 0 && state != 1;
-  const std::uint64_t bits = cellBits_[static_cast<std::size_t>(column)];
-  NoteWords(column, row, bits, state == 1 ? bits : 0);
-}
-
-void TGridSurvey::NoteMoved(int fromColumn, int fromRow, int toColumn, int toRow, int state) {
-  NoteFreed(fromColumn, fromRow);
-  NoteFilled(toColumn, toRow, state);
-}
-
-inline void TGridSurvey::NoteWords(int column, int row, std::uint64_t occupied,
-                                   std::uint64_t kindOne) {
-  // The cell and the cells around it see the change.
-  const std::uint64_t block = blockColumns_[static_cast<std::size_t>(column)];
-  std::uint64_t* const due = &censusDue_[static_cast<std::size_t>(row)];
-  due[0] |= block;
-  due[1] |= block;
-  due[2] |= block;
-  // Every word that holds the row, without a loop: where there are fewer than three, the row's
-  // own word is written again.
-  const std::uint64_t bits = cellBits_[static_cast<std::size_t>(column)];
-  const std::size_t own = Word(row);
-  const auto& repeats = repeatWords_[static_cast<std::size_t>(row)];
-  const std::uint64_t newOccupied = (occupied_[own] & ~bits) | occupied;
-  const std::uint64_t newKindOne = (kindOne_[own] & ~bits) | kindOne;
-  for (const std::size_t word : {own, std::size_t{repeats[0]}, std::size_t{repeats[1]}}) {
-    occupied_[word] = newOccupied;
-    kindOne_[word] = newKindOne;
-  }
-}
-
 void TGridSurvey::NotePlaced(const std::vector<TAgent>& agents) {
   // Into the first word holding each row, then copied into the others.
   for (const TAgent& agent : agents) {
