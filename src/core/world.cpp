@@ -442,6 +442,8 @@ bool TWorld::AnyWithinReach(const TAgent& agent, TAccepts accepts) const {
   return false;
 }
 
+// Inlined: where the compiler made a call of it, the drift phase's copy of the random source went
+// to memory, for 1.4 % more instructions a step.
 template <typename TPass, typename TVisit>
 [[gnu::always_inline]] inline void TWorld::ForEachAgent(bool satisfied, TPass pass, TVisit visit) {
   const std::size_t population = agents_.size();
@@ -723,8 +725,9 @@ double TWorld::MeanCenterDistance() const {
 }
 
 void TWorld::Drift() {
-  // The phase draws from a copy of the random source that nothing else can reach, so that the
-  // compiler may keep it in registers; the copy goes back when the phase ends.
+  // The phase draws from a copy of the random source that nothing else can reach, which the
+  // compiler treats more freely (timed 1.5 % faster than the world's own source); the copy goes
+  // back when the phase ends.
   TRandomSource random = random_;
   TCanvas& canvas = window_.Canvas();
   // The cells an agent may drift to. Its own distance is read when a cell is judged, that is

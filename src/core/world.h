@@ -214,7 +214,7 @@ class TWorld {
   // Mark() from within the world's own phases.
   void MarkCell(int column, int row, int index);
   // The move bookkeeping: clears the agent's cell and redraws it on the phase's canvas, moves the
-  // agent to (column, row) and records it there.
+  // agent to the free cell (column, row) and records it there.
   void MoveAgent(int index, int column, int row, TCanvas& canvas);
   // Up to `tries` random jumps of the agent, drawn from `random`; the first that lands on a cell
   // `accepts` says yes to ends it with that cell in (column, row). Cell by cell, as without a
