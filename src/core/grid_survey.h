@@ -68,9 +68,6 @@ class TGridSurvey {
       NoteFreed(column, row);
     }
   }
-  // Note() for a cell that has become free, and for one occupied now with the State `state`.
-  void NoteFreed(int column, int row);
-  void NoteFilled(int column, int row, int state);
   // Note() for an agent of kind `state` that left (fromColumn, fromRow) for the free cell
   // (toColumn, toRow): the one cell freed, then the other filled.
   void NoteMoved(int fromColumn, int fromRow, int toColumn, int toRow, int state);
@@ -250,6 +247,9 @@ class TGridSurvey {
     ScanFreeNearer(column, row, scanned);
     return !scanned.Any;
   }
+  // Note() for a cell that has become free, and for one occupied now with the State `state`.
+  void NoteFreed(int column, int row);
+  void NoteFilled(int column, int row, int state);
   // Note() once the cell's row words are known: its census and that of its neighbours is due.
   void NoteWords(int column, int row, std::uint64_t occupied, std::uint64_t kindOne);
   // The cell at (column, row) has become free: from the cells within reach of it, a search may
