@@ -82,8 +82,8 @@ int main(int argc, char** argv) {
     world.NewRun();
   }
 
-  std::printf("%s centre%s, %d runs: microseconds per step, by phase\n", centres.data(),
-              centres == "ten" ? "s" : "", runs);
+  std::printf("%s, %d runs: microseconds per step, by phase\n",
+              window.TenCentersChecked ? "ten centres" : "middle centre", runs);
   std::printf("%5s %11s %8s %8s %8s %12s %12s\n", "step", "relocation", "census", "drift", "all",
               "unsatisfied", "drift moves");
   TStepTotals all;

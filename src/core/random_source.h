@@ -57,10 +57,7 @@ class TRandomSource {
   // x * n^2 = (first * n + second) * 2^64 + rest: the draw and the rest BelowBatched(n * n) takes.
   std::array<std::uint32_t, 2> TwoBelowBatched(std::uint32_t n) {
     TakeDigit(n * n);
-    const TWide first = static_cast<TWide>(batch_) * n;
-    const TWide second = static_cast<TWide>(static_cast<std::uint64_t>(first)) * n;
-    batch_ = static_cast<std::uint64_t>(second);
-    return {static_cast<std::uint32_t>(first >> 64), static_cast<std::uint32_t>(second >> 64)};
+    return TakePair(batch_, n);
   }
   // TwoBelowBatched(n) drawn again and again, each pair handed to take(first, second) as it is
   // drawn, until take says yes or `count` pairs (at least one) are drawn; returns the last pair.
@@ -83,10 +80,7 @@ class TRandomSource {
         digitsLeft = batchBase_.Digits;
       }
       --digitsLeft;
-      const TWide first = static_cast<TWide>(draw) * n;
-      const TWide second = static_cast<TWide>(static_cast<std::uint64_t>(first)) * n;
-      draw = static_cast<std::uint64_t>(second);
-      pair = {static_cast<std::uint32_t>(first >> 64), static_cast<std::uint32_t>(second >> 64)};
+      pair = TakePair(draw, n);
       if (take(pair[0], pair[1])) {
         break;
       }
@@ -126,6 +120,13 @@ class TRandomSource {
     return static_cast<std::uint32_t>(bits >> 32);
   }
   __extension__ using TWide = unsigned __int128;
+  // The next two digits in base n of a batch's draw, highest first; the draw goes on as the rest.
+  static std::array<std::uint32_t, 2> TakePair(std::uint64_t& draw, std::uint32_t n) {
+    const TWide first = static_cast<TWide>(draw) * n;
+    const TWide second = static_cast<TWide>(static_cast<std::uint64_t>(first)) * n;
+    draw = static_cast<std::uint64_t>(second);
+    return {static_cast<std::uint32_t>(first >> 64), static_cast<std::uint32_t>(second >> 64)};
+  }
   // Counts off the next digit in base n: batch_ then holds the draw whose leading digit it is. A
   // batch begins when none is left or the last was of another base, as a batch gives digits of
   // one base only.

@@ -247,11 +247,8 @@ void TWorld::PlaceAgentsOnEmptyGrid() {
     agent.Size = AgentRadius;
     agent.Kind = static_cast<int>(random_.Below(2));
     agent.Satisfied = false;
-    // Mark() for a cell that was empty; the survey takes the whole population at the end.
-    TCell& cell = CellOf(agent);
-    cell.AgentIndex = static_cast<int>(i);
-    cell.State = agent.Kind;
-    cell.Occupied = true;
+    // The survey takes the whole population at the end.
+    RecordInFreeCell(CellOf(agent), static_cast<int>(i), agent.Kind);
     agent.Draw(canvas);
   }
   if (survey_) {
@@ -369,10 +366,7 @@ void TWorld::MarkCell(int column, int row, int index) {
   agent.Row = row;
   agent.PositionX = CellPitch * column + CellHalfEdge;
   agent.PositionY = CellPitch * row + CellHalfEdge;
-  // MarkCell() for a free cell, already noted.
-  taken.AgentIndex = index;
-  taken.State = agent.Kind;
-  taken.Occupied = true;
+  RecordInFreeCell(taken, index, agent.Kind);  // already noted
 }
 
 // Each try draws a new step (ChangeHeading) and lands on the cell it leads to. When no cell

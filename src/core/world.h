@@ -213,6 +213,12 @@ class TWorld {
 
   // Mark() from within the world's own phases.
   void MarkCell(int column, int row, int index);
+  // MarkCell() for a free cell, without the survey's note.
+  static void RecordInFreeCell(TCell& cell, int index, int kind) {
+    cell.AgentIndex = index;
+    cell.State = kind;
+    cell.Occupied = true;
+  }
   // The move bookkeeping: clears the agent's cell and redraws it on the phase's canvas, moves the
   // agent to the free cell (column, row) and records it there.
   void MoveAgent(int index, int column, int row, TCanvas& canvas);
