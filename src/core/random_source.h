@@ -61,15 +61,13 @@ class TRandomSource {
   }
   // TwoBelowBatched(n) drawn again and again, each pair handed to take(first, second) as it is
   // drawn, until take says yes or `count` pairs (at least one) are drawn; returns the last pair.
-  // For loops of many draws: the batch's draw and its digits left are kept in locals, and a new
-  // batch is drawn out of line, so that the source's state stays out of the registers the loop
-  // needs.
+  // For loops of many draws: the batch's draw and its digits left are kept in locals, and a batch
+  // that runs out in the loop is followed by one drawn out of line, so that the source's state
+  // stays out of the registers the loop needs.
   template <typename TTake>
   std::array<std::uint32_t, 2> TwoBelowBatchedUntil(std::uint32_t n, int count, TTake take) {
-    const std::uint32_t square = n * n;
-    if (square != batchBase_.Base) [[unlikely]] {
-      batchBase_ = BatchBaseFor(square);
-      batchLeft_ = 0;
+    if (n * n != batchBase_.Base) [[unlikely]] {
+      NextBatch(n * n);
     }
     std::uint64_t draw = batch_;
     std::uint32_t digitsLeft = batchLeft_;
