@@ -93,6 +93,8 @@ struct TAcceptedCase {
   QString Typed;
   int Count;  // the value read, which is also the chart's vertical bound
   std::size_t Agents;
+
+  friend void PrintTo(const TAcceptedCase& tested, std::ostream* out) { *out << tested.Name; }
 };
 
 class AcceptedCountText : public FormTest, public ::testing::WithParamInterface<TAcceptedCase> {};

@@ -14,6 +14,10 @@ struct TListCase {
   std::vector<int> Values;
 };
 
+void PrintTo(const TListCase& c, std::ostream* os) {
+  *os << "'" << c.Text << "'";
+}
+
 class IntegerList : public ::testing::TestWithParam<TListCase> {};
 
 TEST_P(IntegerList, ReadsValuesAscendingEachOnce) {

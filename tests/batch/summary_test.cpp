@@ -14,6 +14,13 @@ struct TQuartileCase {
   std::array<double, 3> Expected;
 };
 
+void PrintTo(const TQuartileCase& c, std::ostream* os) {
+  *os << "of";
+  for (const int value : c.Values) {
+    *os << " " << value;
+  }
+}
+
 class QuartilesOf : public ::testing::TestWithParam<TQuartileCase> {};
 
 TEST_P(QuartilesOf, InterpolateBetweenSortedValues) {

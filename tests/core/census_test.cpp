@@ -19,6 +19,10 @@ struct TCensusCase {
   bool Satisfied;
 };
 
+void PrintTo(const TCensusCase& c, std::ostream* os) {
+  *os << c.Like << " like, " << c.Unlike << " unlike, threshold " << c.Threshold;
+}
+
 class Census : public ::testing::TestWithParam<TCensusCase> {};
 
 // An agent of kind 0 at (10, 10) with `Like` kind-0 and `Unlike` kind-1 neighbours.

@@ -18,6 +18,10 @@ struct TCellCase {
   TColor ExpectedFill;
 };
 
+void PrintTo(const TCellCase& c, std::ostream* os) {
+  *os << c.Name;
+}
+
 class CellDrawing : public ::testing::TestWithParam<TCellCase> {};
 
 TEST_P(CellDrawing, DrawsAnOutlinedSquareOfItsTenPixels) {

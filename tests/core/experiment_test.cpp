@@ -18,6 +18,13 @@ struct TMakeRunCase {
   std::uint64_t Seed;
 };
 
+void PrintTo(const TMakeRunCase& c, std::ostream* os) {
+  *os << c.Settings.Agents << " agents, "
+      << (c.Settings.TenCenters ? "ten centres" : "middle centre") << ", threshold "
+      << c.Settings.ThresholdEighths << "/8, at most " << c.Settings.MaxSteps << " steps, seed "
+      << c.Seed;
+}
+
 class MakeRunCase : public ::testing::TestWithParam<TMakeRunCase> {};
 
 // The run of a seed is the world's own run of that seed driven step by step, as the window

@@ -10,6 +10,10 @@ struct TWrapCase {
   int Column, Row, WrappedColumn, WrappedRow;
 };
 
+void PrintTo(const TWrapCase& c, std::ostream* os) {
+  *os << c.Column << ", " << c.Row;
+}
+
 class WrapPosition : public ::testing::TestWithParam<TWrapCase> {};
 
 TEST_P(WrapPosition, BringsAPositionBackOntoTheGrid) {
@@ -30,6 +34,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, WrapPosition,
 struct TDistanceCase {
   int X1, Y1, X2, Y2, Distance;
 };
+
+void PrintTo(const TDistanceCase& c, std::ostream* os) {
+  *os << c.X1 << ", " << c.Y1 << " to " << c.X2 << ", " << c.Y2;
+}
 
 class CellDistance : public ::testing::TestWithParam<TDistanceCase> {};
 

@@ -17,6 +17,10 @@ struct TCountCase {
   std::size_t Agents;
 };
 
+void PrintTo(const TCountCase& c, std::ostream* os) {
+  *os << "'" << c.Text << "'";
+}
+
 class PopulationSize : public ::testing::TestWithParam<TCountCase> {};
 
 TEST_P(PopulationSize, EveryAgentOnItsOwnCellUnsatisfied) {

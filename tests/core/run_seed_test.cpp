@@ -39,6 +39,10 @@ struct TSeedCase {
   std::uint64_t Seed;
 };
 
+void PrintTo(const TSeedCase& c, std::ostream* os) {
+  *os << (c.TenCenters ? "ten centres" : "middle centre") << ", seed " << c.Seed;
+}
+
 class RunSeed : public ::testing::TestWithParam<TSeedCase> {};
 
 // The run of seed s: a fresh world seeded with s (as the experiments runner makes it), a world

@@ -16,6 +16,10 @@ struct TLoad {
   bool TenCenters;
 };
 
+void PrintTo(const TLoad& c, std::ostream* os) {
+  *os << c.Agents << " agents, " << (c.TenCenters ? "ten centres" : "middle centre");
+}
+
 class StepAllocation : public ::testing::TestWithParam<TLoad> {};
 
 TEST_P(StepAllocation, StepsAllocateNothing) {

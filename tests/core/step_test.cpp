@@ -229,6 +229,11 @@ struct TSoundnessCase {
   const char* Threshold;
 };
 
+void PrintTo(const TSoundnessCase& c, std::ostream* os) {
+  *os << c.Agents << " agents, " << (c.TenCenters ? "ten centres" : "middle centre")
+      << ", threshold " << c.Threshold;
+}
+
 class Soundness : public ::testing::TestWithParam<TSoundnessCase> {};
 
 TEST_P(Soundness, HoldsAfterEveryPhase) {
