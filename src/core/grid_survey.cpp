@@ -123,6 +123,7 @@ void TGridSurvey::ForgetWhatSearchesLearnt() {
   rememberedNothingFree_ = false;
   std::fill(nothingNearerWithinReach_.begin(), nothingNearerWithinReach_.end(), 0);
   rememberedNothingNearer_ = false;
+  rememberedNearerBound_ = 0;
 }
 
 namespace {
@@ -159,6 +160,9 @@ void TGridSurvey::WeighMemory() {
   }
   rememberedNothingFree_ = free != 0;
   rememberedNothingNearer_ = remembered != 0;
+  if (!rememberedNothingNearer_) {
+    rememberedNearerBound_ = 0;
+  }
 }
 
 bool TGridSurvey::Holds(const std::vector<TCell>& cells) const {
@@ -293,15 +297,20 @@ void TGridSurvey::ForgetNothingWithinReach(int column, int row) {
   if (!rememberedNothingFree_ && !rememberedNothingNearer_) {
     return;  // as on a grid where every agent keeps moving
   }
+  // Only a remembered cell farther from a centre than this one can find it nearer: none is when
+  // this cell's level is at or above every remembered cell's. Without distance levels no search
+  // for a nearer cell is made, and none is remembered.
+  assert(!rememberedNothingNearer_ || levels_ != 0);
+  const std::size_t level = cellLevels_[CellIndex(column, row)];
+  const bool forgetNearer =
+      rememberedNothingNearer_ && static_cast<int>(level) + 1 < rememberedNearerBound_;
+  if (!rememberedNothingFree_ && !forgetNearer) {
+    return;
+  }
   const std::uint64_t reach = columnReach_[static_cast<std::size_t>(column)];
   // The cells farther from a centre than this one are those not nearer than the next distance.
-  // Without distance levels no search for a nearer cell is made, and none is remembered.
-  assert(!rememberedNothingNearer_ || levels_ != 0);
   const std::uint64_t* notFarther =
-      !rememberedNothingNearer_
-          ? nullptr
-          : &nearer_[(std::size_t{cellLevels_[CellIndex(column, row)]} + 1) * words_ +
-                     static_cast<std::size_t>(row)];
+      !forgetNearer ? nullptr : &nearer_[(level + 1) * words_ + static_cast<std::size_t>(row)];
   // The rows within reach, row - Reach to row + Reach wrapped, in runs of consecutive rows.
   int reached = row - Reach < 0 ? row - Reach + rows_ : row - Reach;
   for (int k = 0; k < ReachRows; reached = 0) {

@@ -175,6 +175,8 @@ class TGridSurvey {
         if (rememberNothingNearer_) {
           Put(nothingNearerWithinReach_, column, row);
           rememberedNothingNearer_ = true;
+          rememberedNearerBound_ =
+              std::max(rememberedNearerBound_, cellLevels_[CellIndex(column, row)] + 1);
         }
       }
     }
@@ -297,6 +299,9 @@ class TGridSurvey {
   bool rememberNothingNearer_ = true;
   int foundNothingNearer_ = 0;
   int freed_ = 0;
+  // Above the level of every cell remembered in nothingNearerWithinReach_ (0 while none is): a
+  // freed cell whose level is at least this bound less one is nearer a centre than none of them.
+  int rememberedNearerBound_ = 0;
   std::uint64_t allColumns_;                 // bit c for every column c
   std::vector<std::uint64_t> blockColumns_;  // per column: bit c for it and its two neighbours
   // Per row: the cells whose census may have changed, row r in entry r + 1. Entry 0 stands for
