@@ -142,12 +142,16 @@ int CountBits(std::uint64_t word) {
 void TGridSurvey::WeighMemory() {
   std::uint64_t free = 0;
   int remembered = 0;
-  for (std::size_t row = 0; row < nothingFreeWithinReach_.size(); ++row) {
-    free |= nothingFreeWithinReach_[row];
-    remembered += CountBits(nothingNearerWithinReach_[row]);
+  // While neither flag is up both memories are empty: only this weighing and
+  // ForgetWhatSearchesLearnt() take a flag down, once its memory holds nothing.
+  if (rememberedNothingFree_ || rememberedNothingNearer_) {
+    for (std::size_t row = 0; row < nothingFreeWithinReach_.size(); ++row) {
+      free |= nothingFreeWithinReach_[row];
+      remembered += CountBits(nothingNearerWithinReach_[row]);
+    }
   }
   // A remembered cell spares a scan of the rows within reach each time its agent looks again;
-  // forgetting around a freed cell costs about two such scans, and many a remembered cell is
+  // forgetting around a freed cell costs up to two such scans, and many a remembered cell is
   // forgotten before it is looked up: timed on runs that settle and runs that never do,
   // remembering pays once what the next step can look up (what is remembered now or, when
   // nothing was, what the scans found nothing from) outnumbers the freed cells four to one.
