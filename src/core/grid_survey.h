@@ -151,7 +151,7 @@ class TGridSurvey {
       assert(NothingFree(column, row));
       targets.Any = false;
     } else {
-      ScanFree(column, row, targets);
+      ScanFreeOwnRowFirst(column, row, targets);
       if (!targets.Any) {
         Put(nothingFreeWithinReach_, column, row);
         rememberedNothingFree_ = true;
@@ -230,6 +230,20 @@ class TGridSurvey {
   // `targets` read off the row words alone.
   void ScanFree(int column, int row, TTargets& targets) const {
     Scan(column, &everyCell_[static_cast<std::size_t>(row)], row, targets);
+  }
+  // The same, looking first at the cell's own row, where a grid with room mostly has a free cell
+  // within reach: the other rows are scanned only when it has none.
+  void ScanFreeOwnRowFirst(int column, int row, TTargets& targets) const {
+    const std::uint64_t own = ~occupied_[static_cast<std::size_t>(row) + Reach] &
+                              columnReach_[static_cast<std::size_t>(column)];
+    if (own != 0) {
+      targets.Allowed = &everyCell_[static_cast<std::size_t>(row)];
+      targets.Occupied = &occupied_[static_cast<std::size_t>(row)];
+      targets.ColumnBits = &reachBits_[static_cast<std::size_t>(column)];
+      targets.Any = true;
+    } else {
+      ScanFree(column, row, targets);
+    }
   }
   void ScanFreeNearer(int column, int row, TTargets& targets) const {
     Scan(column,

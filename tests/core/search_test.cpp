@@ -164,6 +164,52 @@ INSTANTIATE_TEST_SUITE_P(
                       TTriesCase{TSearch::Drift, 40, 11}, TTriesCase{TSearch::Drift, 63, 1},
                       TTriesCase{TSearch::Drift, 63, 10}, TTriesCase{TSearch::Drift, 63, 11}));
 
+struct TBoxedInCase {
+  int Column, Row;  // of the mover, on a 40 x 40 grid
+
+  friend void PrintTo(const TBoxedInCase& c, std::ostream* os) {
+    *os << "mover at (" << c.Column << ", " << c.Row << ")";
+  }
+};
+
+class BoxedIn : public ::testing::TestWithParam<TBoxedInCase> {};
+
+// An unsatisfied agent with every cell within its reach taken and every cell beyond it free, its
+// own row included: the search finds nothing, so it draws one step, as the last of its tries
+// that all fail would leave it, and stays.
+TEST_P(BoxedIn, AJumpWithNoFreeCellWithinReachDrawsOneStep) {
+  const TBoxedInCase& c = GetParam();
+  TBareWorld w(40, 40, false);
+  const int mover = w.Put(c.Column, c.Row, 0, false);
+  for (int dy = -Reach; dy <= Reach; ++dy) {
+    for (int dx = -Reach; dx <= Reach; ++dx) {
+      if (dx != 0 || dy != 0) {
+        w.Put(w.Wrap(c.Column + dx, 40), w.Wrap(c.Row + dy, 40), 1, true);
+      }
+    }
+  }
+  ASSERT_FALSE(w.World.Cell(w.Wrap(c.Column + Reach + 1, 40), c.Row).Occupied);
+  ASSERT_FALSE(w.World.Cell(w.Wrap(c.Column - Reach - 1, 40), c.Row).Occupied);
+
+  TRandomSource expected = w.World.Random();
+  TAgent expectedStep = w.Agent(mover);
+  expectedStep.ChangeHeading(expected, Reach);
+  w.World.RelocateUnsatisfied();
+  const TAgent& a = w.Agent(mover);
+  EXPECT_EQ(a.Column, c.Column);
+  EXPECT_EQ(a.Row, c.Row);
+  EXPECT_EQ(a.StepX, expectedStep.StepX);
+  EXPECT_EQ(a.StepY, expectedStep.StepY);
+  TRandomSource after = w.World.Random();
+  for (int i = 0; i < 4; ++i) {
+    ASSERT_EQ(after.Real(), expected.Real()) << "the random source gave more than one draw";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Movers, BoxedIn,
+                         ::testing::Values(TBoxedInCase{20, 20}, TBoxedInCase{0, 0},
+                                           TBoxedInCase{39, 5}));
+
 // --- What a search remembers ---------------------------------------------------------------------
 
 // An unsatisfied agent at (10, 10) with every cell within its reach taken finds nothing free. Then
