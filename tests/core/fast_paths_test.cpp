@@ -15,34 +15,10 @@
 namespace segregation {
 namespace {
 
-struct TGridCase {
-  int Columns, Rows, Agents;
-  bool TenCenters;
-  const char* Threshold;
-};
-
-void PrintTo(const TGridCase& c, std::ostream* os) {
-  *os << c.Columns << " x " << c.Rows << ", " << c.Agents << " agents, "
-      << (c.TenCenters ? "ten centres" : "middle centre") << ", threshold " << c.Threshold;
-}
+using test::TCaseWorld;
+using test::TGridCase;
 
 class FastPaths : public ::testing::TestWithParam<TGridCase> {};
-
-// The case's world, seeded, on a recording window with the case's settings (and this threshold),
-// set up as the program sets it up: cells, centres, then the population.
-struct TCaseWorld {
-  TCaseWorld(const TGridCase& c, std::uint64_t seed, const char* threshold)
-      : World(Window, c.Columns, c.Rows, TRandomSource::Seeded(seed)) {
-    Window.AgentCount = std::to_string(c.Agents);
-    Window.TenCentersChecked = c.TenCenters;
-    Window.Threshold = threshold;
-    World.CreateCells();
-    World.CreateAgents(World.ReadAgentCount());
-  }
-
-  test::TRecordingWindow Window;
-  TWorld World;
-};
 
 // Between steps, a census gives each occupied cell the counts of counting its eight neighbours
 // one by one, and its agent the satisfaction that follows from them; moves keep the bookkeeping

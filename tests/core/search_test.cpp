@@ -483,49 +483,34 @@ class TPlainRules {
   int unsatisfied_ = 0;
 };
 
-struct TRunCase {
-  int Columns, Rows, Agents;
-  bool TenCenters;
-  const char* Threshold;
-};
+using test::TGridCase;
 
-void PrintTo(const TRunCase& c, std::ostream* os) {
-  *os << c.Columns << " x " << c.Rows << ", " << c.Agents << " agents, "
-      << (c.TenCenters ? "ten centres" : "middle centre") << ", threshold " << c.Threshold;
-}
-
-class SearchesFollowTheRules : public ::testing::TestWithParam<TRunCase> {};
+class SearchesFollowTheRules : public ::testing::TestWithParam<TGridCase> {};
 
 // Every step of long runs, from placement to long after the run would have stopped, ends with
 // exactly the agents, cells, counts and random draws that the rules followed cell by cell give.
 TEST_P(SearchesFollowTheRules, StepByStepOverLongRuns) {
-  const TRunCase& c = GetParam();
+  const TGridCase& c = GetParam();
   for (std::uint64_t seed = 1; seed <= 2; ++seed) {
-    TRecordingWindow window;
-    window.AgentCount = std::to_string(c.Agents);
-    window.TenCentersChecked = c.TenCenters;
-    window.Threshold = c.Threshold;
-    TWorld world(window, c.Columns, c.Rows, TRandomSource::Seeded(seed * 31));
-    world.CreateCells();
-    world.CreateAgents(world.ReadAgentCount());
-    TPlainRules rules(world);
+    test::TCaseWorld w(c, seed * 31, c.Threshold);
+    TPlainRules rules(w.World);
     for (int step = 1; step <= 150; ++step) {
-      world.Step();
-      window.Surface.Drawings.clear();
+      w.World.Step();
+      w.Window.Surface.Drawings.clear();
       rules.Step(std::stod(c.Threshold));
-      ASSERT_TRUE(rules.Matches(world)) << "seed " << seed * 31 << ", step " << step;
+      ASSERT_TRUE(rules.Matches(w.World)) << "seed " << seed * 31 << ", step " << step;
     }
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Runs, SearchesFollowTheRules,
-    ::testing::Values(TRunCase{40, 40, 800, true, "37.5"}, TRunCase{40, 40, 800, false, "37.5"},
-                      TRunCase{40, 40, 1500, true, "50"},   // crowded: nothing free within reach
-                      TRunCase{40, 40, 300, false, "75"},   // sparse, hard to satisfy
-                      TRunCase{10, 10, 60, true, "37.5"},   // reach wraps all the way round
-                      TRunCase{12, 31, 200, false, "25"},   // narrower than a jump's reach
-                      TRunCase{62, 20, 700, true, "62.5"})  // the widest grid with bit rows
+    ::testing::Values(TGridCase{40, 40, 800, true, "37.5"}, TGridCase{40, 40, 800, false, "37.5"},
+                      TGridCase{40, 40, 1500, true, "50"},   // crowded: nothing free within reach
+                      TGridCase{40, 40, 300, false, "75"},   // sparse, hard to satisfy
+                      TGridCase{10, 10, 60, true, "37.5"},   // reach wraps all the way round
+                      TGridCase{12, 31, 200, false, "25"},   // narrower than a jump's reach
+                      TGridCase{62, 20, 700, true, "62.5"})  // the widest grid with bit rows
 );
 
 }  // namespace

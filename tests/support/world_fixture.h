@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <ostream>
+#include <string>
 
 #include "recording_window.h"
 #include "world.h"
@@ -49,6 +51,35 @@ struct TWorldFixture {
   // Appends an agent of the given kind at (column, row) and records it in its cell.
   int PutAgent(int column, int row, int kind, bool satisfied = false) {
     return test::PutAgent(World, column, row, kind, satisfied);
+  }
+
+  TRecordingWindow Window;
+  TWorld World;
+};
+
+// A world for the tests that run over many grids: its size, population, centre mode and
+// threshold.
+struct TGridCase {
+  int Columns, Rows, Agents;
+  bool TenCenters;
+  const char* Threshold;
+};
+
+inline void PrintTo(const TGridCase& c, std::ostream* os) {
+  *os << c.Columns << " x " << c.Rows << ", " << c.Agents << " agents, "
+      << (c.TenCenters ? "ten centres" : "middle centre") << ", threshold " << c.Threshold;
+}
+
+// The case's world, seeded, on a recording window with the case's settings (and this threshold),
+// set up as the program sets it up: cells, centres, then the population.
+struct TCaseWorld {
+  TCaseWorld(const TGridCase& c, std::uint64_t seed, const char* threshold)
+      : World(Window, c.Columns, c.Rows, TRandomSource::Seeded(seed)) {
+    Window.AgentCount = std::to_string(c.Agents);
+    Window.TenCentersChecked = c.TenCenters;
+    Window.Threshold = threshold;
+    World.CreateCells();
+    World.CreateAgents(World.ReadAgentCount());
   }
 
   TRecordingWindow Window;
