@@ -17,6 +17,7 @@ TGridSurvey::TGridSurvey(int columns, int rows)
       reachBits_(static_cast<std::size_t>(columns + 2 * Reach)),
       distances_(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows), 0),
       cellLevels_(distances_.size(), 0),
+      cellPlanes_(distances_.size(), 0),
       nothingFreeWithinReach_(static_cast<std::size_t>(rows), 0),
       nothingNearerWithinReach_(static_cast<std::size_t>(rows), 0),
       allColumns_((std::uint64_t{1} << columns) - 1),
@@ -191,7 +192,7 @@ bool TGridSurvey::Holds(const std::vector<TCell>& cells) const {
     }
     bool same = true;
     ForEachWord(row, [&](std::size_t word) {
-      same = same && occupied_[word] == occupied && kindOne_[word] == kindOne;
+      same = same && occupied_[word] == occupied && (kindOne_[word] & occupied) == kindOne;
     });
     if (!same) {
       return false;
@@ -208,7 +209,8 @@ void TGridSurvey::NotePlaced(const std::vector<TAgent>& agents) {
     const std::size_t word = FirstWord(agent.Row);
     assert((occupied_[word] & bits) == 0);
     occupied_[word] |= bits;
-    kindOne_[word] |= bits & (std::uint64_t{0} - static_cast<std::uint64_t>(agent.Kind));
+    kindOne_[word] = (kindOne_[word] & ~bits) |
+                     (bits & (std::uint64_t{0} - static_cast<std::uint64_t>(agent.Kind)));
   }
   for (int row = 0; row < rows_; ++row) {
     const std::size_t first = FirstWord(row);
@@ -249,6 +251,7 @@ void TGridSurvey::BuildDistanceLevels() {
   }
   for (std::size_t cell = 0; cell < distances_.size(); ++cell) {
     cellLevels_[cell] = ranks[static_cast<std::size_t>(distances_[cell] - nearest)];
+    cellPlanes_[cell] = static_cast<std::uint32_t>(std::size_t{cellLevels_[cell]} * words_);
   }
   levels_ = std::int64_t{distinct} + 1;
   nearer_.assign(static_cast<std::size_t>(levels_) * words_, 0);

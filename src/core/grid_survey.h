@@ -13,10 +13,11 @@
 
 namespace segregation {
 
-// The grid as row words, one bit per cell: the occupied cells, the occupied cells of kind 1, and
-// for every distance the cells nearer a centre than it. The census reads neighbourhoods off them
-// and the searches for a cell to jump to read off them which cells within reach they could take,
-// instead of visiting the cells one by one. The cells stay the record: Take() reads them all, and
+// The grid as row words, one bit per cell: the occupied cells, the occupied cells of kind 1 (a
+// cell that frees keeps its bit there, which only counts with the occupied bit), and for every
+// distance the cells nearer a centre than it. The census reads neighbourhoods off them and the
+// searches for a cell to jump to read off them which cells within reach they could take, instead
+// of visiting the cells one by one. The cells stay the record: Take() reads them all, and
 // whoever changes a cell's Occupied or State afterwards passes the change on with Note().
 //
 // Bit c + 1 of a row word stands for column c; bit 0 repeats the last column and bit columns + 1
@@ -134,7 +135,8 @@ class TGridSurvey {
     const auto [occupiedLow, occupiedHigh] =
         ColumnSums(occupied_[word - 1], occupied_[word], occupied_[word + 1]);
     const auto [kindOneLow, kindOneHigh] =
-        ColumnSums(kindOne_[word - 1], kindOne_[word], kindOne_[word + 1]);
+        ColumnSums(kindOne_[word - 1] & occupied_[word - 1], kindOne_[word] & occupied_[word],
+                   kindOne_[word + 1] & occupied_[word + 1]);
     return {occupiedLow, occupiedHigh, kindOneLow, kindOneHigh,
             (occupied_[word] >> 1) & ((std::uint64_t{1} << columns_) - 1)};
   }
@@ -247,8 +249,7 @@ class TGridSurvey {
   }
   void ScanFreeNearer(int column, int row, TTargets& targets) const {
     Scan(column,
-         &nearer_[std::size_t{cellLevels_[CellIndex(column, row)]} * words_ +
-                  static_cast<std::size_t>(row)],
+         &nearer_[std::size_t{cellPlanes_[CellIndex(column, row)]} + static_cast<std::size_t>(row)],
          row, targets);
   }
   void Scan(int column, const std::uint64_t* allowed, int row, TTargets& targets) const;
@@ -266,8 +267,11 @@ class TGridSurvey {
   // Note() for a cell that has become free, and for one occupied now with the State `state`.
   void NoteFreed(int column, int row);
   void NoteFilled(int column, int row, int state);
-  // Note() once the cell's row words are known: its census and that of its neighbours is due.
-  void NoteWords(int column, int row, std::uint64_t occupied, std::uint64_t kindOne);
+  // Note() in the row words: the cell's occupied bit set (Filled) or cleared, and a filled cell's
+  // kind-one bit set to kindOne's; its census and that of its neighbours is due. A freed cell's
+  // kind-one bit is left as it was.
+  template <bool Filled>
+  void NoteWords(int column, int row, std::uint64_t kindOne);
   // The cell at (column, row) has become free: from the cells within reach of it, a search may
   // now find a target.
   void ForgetNothingWithinReach(int column, int row);
@@ -283,7 +287,8 @@ class TGridSurvey {
   std::size_t words_;                     // row words per bit plane
   std::vector<std::uint64_t> occupied_;   // occupied cells
   std::vector<std::uint64_t> everyCell_;  // every cell, for the search for any free cell
-  std::vector<std::uint64_t> kindOne_;    // occupied cells whose State is 1
+  std::vector<std::uint64_t> kindOne_;    // occupied cells whose State is 1 (a free cell's bit
+                                          // means nothing)
   bool otherStates_ = false;
   std::vector<std::uint64_t> cellBits_;     // per column: its bit and its repeat, if any
   std::vector<std::uint64_t> columnReach_;  // per column: the columns a jump from it can reach
@@ -294,6 +299,9 @@ class TGridSurvey {
   // Per cell, the rank of its CenterDistance among the distances that occur: the level of the
   // cells nearer a centre than it.
   std::vector<std::uint16_t> cellLevels_;
+  // Per cell, where its level starts in nearer_ (the level times words_): a scan's first row
+  // without a multiplication.
+  std::vector<std::uint32_t> cellPlanes_;
   std::vector<std::uint16_t> distanceRanks_;  // per distance from the nearest on, while building
   // Level k: the cells whose CenterDistance is below the k-th smallest distance that occurs, from
   // level 0 (none) to the last (all); no levels when the distances spread too far.
@@ -342,8 +350,8 @@ inline void TGridSurvey::Scan(int column, const std::uint64_t* allowed, int row,
 }
 
 // The notes too, so that a move inlines them: 3 to 5 % less time a step where agents keep moving.
-inline void TGridSurvey::NoteWords(int column, int row, std::uint64_t occupied,
-                                   std::uint64_t kindOne) {
+template <bool Filled>
+inline void TGridSurvey::NoteWords(int column, int row, std::uint64_t kindOne) {
   // The cell and the cells around it see the change.
   const std::uint64_t block = blockColumns_[static_cast<std::size_t>(column)];
   std::uint64_t* const due = &censusDue_[static_cast<std::size_t>(row)];
@@ -355,23 +363,25 @@ inline void TGridSurvey::NoteWords(int column, int row, std::uint64_t occupied,
   const std::uint64_t bits = cellBits_[static_cast<std::size_t>(column)];
   const std::size_t own = Word(row);
   const auto& repeats = repeatWords_[static_cast<std::size_t>(row)];
-  const std::uint64_t newOccupied = (occupied_[own] & ~bits) | occupied;
+  const std::uint64_t newOccupied = Filled ? occupied_[own] | bits : occupied_[own] & ~bits;
   const std::uint64_t newKindOne = (kindOne_[own] & ~bits) | kindOne;
   for (const std::size_t word : {own, std::size_t{repeats[0]}, std::size_t{repeats[1]}}) {
     occupied_[word] = newOccupied;
-    kindOne_[word] = newKindOne;
+    if constexpr (Filled) {
+      kindOne_[word] = newKindOne;
+    }
   }
 }
 
 inline void TGridSurvey::NoteFreed(int column, int row) {
   ForgetNothingWithinReach(column, row);
-  NoteWords(column, row, 0, 0);
+  NoteWords<false>(column, row, 0);
 }
 
 inline void TGridSurvey::NoteFilled(int column, int row, int state) {
   otherStates_ |= state != 0 && state != 1;
   const std::uint64_t bits = cellBits_[static_cast<std::size_t>(column)];
-  NoteWords(column, row, bits, state == 1 ? bits : 0);
+  NoteWords<true>(column, row, state == 1 ? bits : 0);
 }
 
 inline void TGridSurvey::NoteMoved(int fromColumn, int fromRow, int toColumn, int toRow,

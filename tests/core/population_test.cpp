@@ -54,6 +54,7 @@ INSTANTIATE_TEST_SUITE_P(Counts, PopulationSize,
 // Agents added to a living population: everyone is placed anew, and the cells the population
 // held before are emptied and drawn empty, so no mark outlives its agent. (Marks left behind
 // would also make a population that with them exceeds the cells search for a free cell forever.)
+// Nor does an agent's kind: the census counts every cell's neighbours as they stand now.
 TEST(Population, AddedAgentsLeaveNoStaleMarks) {
   test::TWorldFixture f;
   f.Window.AgentCount = "300";
@@ -73,6 +74,15 @@ TEST(Population, AddedAgentsLeaveNoStaleMarks) {
   ASSERT_EQ(drawings.size(), held.size() + 500u);
   for (std::size_t i = 0; i < held.size(); ++i) {
     EXPECT_EQ(drawings[i].Shape, TRecordingCanvas::TShape::Rectangle);
+  }
+  f.World.UpdateSatisfaction();
+  for (const TAgent& agent : f.World.Agents()) {
+    const TCell& cell = f.World.Cell(agent.Column, agent.Row);
+    const int same = cell.SameCount;
+    const int other = cell.OtherCount;
+    f.World.CountNeighbours(agent.Column, agent.Row);  // one by one
+    ASSERT_EQ(same, cell.SameCount) << "(" << agent.Column << ", " << agent.Row << ")";
+    ASSERT_EQ(other, cell.OtherCount) << "(" << agent.Column << ", " << agent.Row << ")";
   }
 }
 
