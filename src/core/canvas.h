@@ -20,7 +20,12 @@ struct alignas(4) TColor {
 // A grey level: red, green and blue all equal to the low byte of `shade`.
 constexpr TColor Grey(int shade) {
   // Made as one word, rather than byte by byte.
-  return std::bit_cast<TColor>(static_cast<std::uint32_t>(shade & 0xFF) * 0x010101u);
+  const auto word = static_cast<std::uint32_t>(shade & 0xFF) * 0x010101u;
+#if defined(__cpp_lib_bit_cast)
+  return std::bit_cast<TColor>(word);
+#else
+  return __builtin_bit_cast(TColor, word);  // standard libraries without std::bit_cast
+#endif
 }
 
 inline constexpr TColor clRed{255, 0, 0};

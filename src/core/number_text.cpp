@@ -3,11 +3,53 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
 
 namespace segregation {
 namespace {
+
+// Some standard libraries (emscripten's, for the browser) lack to_chars and from_chars for
+// double: there the shortest scientific text that reads back exactly is found with snprintf, and
+// texts are read with strtod, which reports a value out of range as from_chars does.
+#if defined(__cpp_lib_to_chars)
+std::to_chars_result ShortestScientific(char* first, char* last, double value) {
+  return std::to_chars(first, last, value, std::chars_format::scientific);
+}
+std::from_chars_result ReadDouble(const char* first, const char* last, double& value) {
+  return std::from_chars(first, last, value);
+}
+#else
+std::to_chars_result ShortestScientific(char* first, char* last, double value) {
+  const auto size = static_cast<std::size_t>(last - first);
+  int written = 0;
+  for (int digits = 1; digits <= std::numeric_limits<double>::max_digits10; ++digits) {
+    written = std::snprintf(first, size, "%.*e", digits - 1, value);
+    if (std::strtod(first, nullptr) == value) {
+      break;
+    }
+  }
+  return {first + written, std::errc()};
+}
+std::from_chars_result ReadDouble(const char* first, const char* last, double& value) {
+  const std::string text(first, last);  // strtod needs the text's end marked
+  char* end = nullptr;
+  errno = 0;
+  const double read = std::strtod(text.c_str(), &end);
+  const char* stop = first + (end - text.c_str());
+  if (stop == first) {
+    return {first, std::errc::invalid_argument};
+  }
+  if (errno == ERANGE) {
+    return {stop, std::errc::result_out_of_range};
+  }
+  value = read;
+  return {stop, std::errc()};
+}
+#endif
 
 [[noreturn]] void FailInteger(std::string_view text) {
   throw TConversionError("'" + std::string(text) + "' is not a valid integer value");
@@ -133,8 +175,8 @@ std::string FloatToStr(double value, std::string_view decimalSeparator) {
   }
   // Shortest round-trip digits in scientific form: d[.ddd]e±x.
   std::array<char, 64> buffer{};
-  const auto written = std::to_chars(buffer.data(), buffer.data() + buffer.size(), std::fabs(value),
-                                     std::chars_format::scientific);
+  const auto written =
+      ShortestScientific(buffer.data(), buffer.data() + buffer.size(), std::fabs(value));
   const std::string_view scientific(buffer.data(),
                                     static_cast<std::size_t>(written.ptr - buffer.data()));
   const std::size_t e = scientific.find('e');
@@ -229,7 +271,7 @@ double StrToFloat(std::string_view text, std::string_view decimalSeparator) {
     FailFloat(text);
   }
   double value = 0;
-  const auto parsed = std::from_chars(plain.data(), plain.data() + plain.size(), value);
+  const auto parsed = ReadDouble(plain.data(), plain.data() + plain.size(), value);
   if (parsed.ec == std::errc::result_out_of_range && parsed.ptr == plain.data() + plain.size() &&
       IsBelowRange(plain)) {
     // Too small for a double: it reads as the nearest value, a zero of the text's sign, as it

@@ -1,0 +1,89 @@
+// The world of the page: the C++ core compiled to WebAssembly, behind a small JavaScript class.
+import SegregationModule from './segregation.js';
+
+const encoder = new TextEncoder();
+
+export class Model {
+  constructor(module) {
+    this.module = module;
+  }
+
+  static async load() {
+    return new Model(await SegregationModule());
+  }
+
+  // Sets up a new run with the agent count as typed and, when seedText is not null, that seed.
+  // Returns null when the run was set up, otherwise the message saying which value was refused
+  // (the run then goes on as it was).
+  newRun(countText, tenCenters, thresholdEighths, seedText = null) {
+    const count = encoder.encode(countText);
+    const seed = seedText === null ? null : encoder.encode(seedText);
+    const input = this.module._sg_input(count.length + (seed ? seed.length : 0));
+    this.module.HEAPU8.set(count, input);
+    if (seed) {
+      this.module.HEAPU8.set(seed, input + count.length);
+    }
+    const done = this.module._sg_new_run(count.length, tenCenters ? 1 : 0, thresholdEighths,
+                                         seed ? seed.length : -1);
+    return done ? null : this.module.UTF8ToString(this.module._sg_message());
+  }
+
+  // One step; returns how many cells look different after it.
+  step() {
+    return this.module._sg_step();
+  }
+
+  // The cells whose look the last step or setup changed, as indices row * columns + column. The
+  // view is valid until the next call into the model.
+  changedCells(count) {
+    const start = this.module._sg_changed_cells() >> 2;
+    return this.module.HEAP32.subarray(start, start + count);
+  }
+
+  // One byte a cell, row by row: 1 occupied, 2 the agent is of kind one, 4 a centre. Valid until
+  // the next call into the model.
+  cellLooks() {
+    const start = this.module._sg_cell_looks();
+    return this.module.HEAPU8.subarray(start, start + this.columns * this.rows);
+  }
+
+  get columns() {
+    return this.module._sg_columns();
+  }
+  get rows() {
+    return this.module._sg_rows();
+  }
+
+  // What the last step left (all zero before a run's first step).
+  record() {
+    const m = this.module;
+    return {
+      step: m._sg_step_count(),
+      satisfied: m._sg_satisfied(),
+      unsatisfied: m._sg_unsatisfied(),
+      likeShare: m._sg_like_share(),
+      meanCenterDistance: m._sg_mean_center_distance(),
+    };
+  }
+
+  get running() {
+    return this.module._sg_running() !== 0;
+  }
+  pauseOrResume() {
+    this.module._sg_pause_or_resume();
+  }
+  setThresholdEighths(eighths) {
+    this.module._sg_set_threshold(eighths);
+  }
+  // The run's agent count and seed (as decimal text: a seed may not fit a JavaScript number).
+  get agentCount() {
+    return this.module._sg_agent_count();
+  }
+  get runSeed() {
+    return this.module.UTF8ToString(this.module._sg_run_seed());
+  }
+  // The run's steps so far as comma-separated values, as the window exports them.
+  exportData() {
+    return this.module.UTF8ToString(this.module._sg_export_data());
+  }
+}

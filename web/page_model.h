@@ -1,0 +1,84 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "experiment.h"
+#include "headless_window.h"
+#include "world.h"
+
+namespace segregation {
+
+// What the page shows of the world and keeps of its run: the cells' looks, the cells a step
+// changed, the run's step records for its export, and the message of a refused value. The page
+// reads the controls' texts with the window's number grammar and gets the window's messages.
+class TPageModel {
+ public:
+  // How a cell looks, one byte a cell: whether it holds an agent, the agent's kind, a centre.
+  static constexpr std::uint8_t LookOccupied = 1;
+  static constexpr std::uint8_t LookKindOne = 2;
+  static constexpr std::uint8_t LookCenter = 4;
+  // The steps of a run kept for its export, as the window keeps them.
+  static constexpr std::size_t KeptSteps = 1'000'000;
+
+  // A 40 x 40 world with the window's settings (800 agents, ten centres, 3/8), its first run set
+  // up from the clock and running.
+  TPageModel();
+
+  // Sets up a new run with the agent count as typed, the centre mode and, when a seed text is
+  // given, that seed (from the clock otherwise). A count or seed that is refused leaves the run
+  // as it was; Message() then says why, in the window's words. Returns whether it was set up.
+  bool NewRun(std::string_view countText, bool tenCenters, int thresholdEighths,
+              std::optional<std::string_view> seedText);
+  // One step; returns how many cells look different after it (ChangedCells()).
+  int Step();
+  void PauseOrResume() { world_->PauseOrResume(); }
+  bool Running() const { return window_.Timer; }
+  // The track bar moved: the next census judges at this threshold.
+  void SetThresholdEighths(int eighths);
+
+  // Row by row, one look a cell.
+  const std::vector<std::uint8_t>& CellLooks() const { return looks_; }
+  // Indices (row * columns + column) of the cells whose look the last step or setup changed.
+  const std::vector<std::int32_t>& ChangedCells() const { return changed_; }
+  int Columns() const { return world_->GridColumns(); }
+  int Rows() const { return world_->GridRows(); }
+
+  // The last step's record (all zero before the first step of a run).
+  const TStepRecord& Last() const { return last_; }
+  // The run's settings as an export gives them: its agents and centre mode, the threshold now.
+  const TRunSettings& Settings() const { return settings_; }
+  std::uint64_t RunSeed() const { return world_->RunSeed(); }
+  // The run's steps so far as comma-separated values, as the window exports them.
+  std::string ExportData() const;
+  const std::string& Message() const { return message_; }
+
+  // The seed the window's "Setup with Seed" reads from a text, if it is one.
+  static std::optional<std::uint64_t> ReadSeed(std::string_view text);
+
+ private:
+  // Finds the cells whose look changed since it last looked.
+  void LookAgain();
+
+  THeadlessWindow window_;
+  std::unique_ptr<TWorld> world_;
+  TRunSettings settings_;
+  TStepRecord last_;
+  std::vector<TStepRecord> history_;
+  bool historyCut_ = false;
+  std::vector<std::uint8_t> looks_;
+  std::vector<std::int32_t> changed_;
+  std::string message_;
+};
+
+// The steps of a run as comma-separated values: comment lines ("# ") with the run's settings and
+// seed, and with the step the records were cut at if they were; then a header line and one line
+// per step.
+std::string RunDataCsv(const TRunSettings& settings, std::uint64_t seed,
+                       const std::vector<TStepRecord>& steps, bool cut);
+
+}  // namespace segregation

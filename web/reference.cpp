@@ -1,0 +1,114 @@
+// The native side of the browser tests: what the window's own code gives for a seeded run.
+//
+//   web_reference series AGENTS ten|middle EIGHTHS SEED MAX_STEPS
+//     the run's steps, until it stops by itself or reaches MAX_STEPS, as the window exports them
+//   web_reference picture AGENTS ten|middle EIGHTHS SEED STEPS FILE
+//     the window's drawing surface after STEPS steps (fewer where the run stops by itself), as a
+//     binary PPM picture of its 404 x 404 pixels
+#include <QImage>
+#include <charconv>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "experiment.h"
+#include "headless_window.h"
+#include "image_canvas.h"
+#include "number_text.h"
+#include "run_data.h"
+#include "world.h"
+
+namespace {
+
+using namespace segregation;
+
+constexpr int SurfaceEdge = 404;
+
+// A window with no screen that draws on the window's own drawing surface.
+class TDrawingWindow final : public THeadlessWindow {
+ public:
+  TCanvas& Canvas() override { return Surface; }
+  TImageCanvas Surface{QSize(SurfaceEdge, SurfaceEdge)};
+};
+
+std::uint64_t ReadUnsigned(std::string_view text) {
+  std::uint64_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size()) {
+    throw std::invalid_argument("'" + std::string(text) + "' is not a whole number");
+  }
+  return value;
+}
+
+TRunSettings ReadSettings(char** arguments) {
+  TRunSettings settings;
+  settings.Agents = StrToInt(arguments[0]);
+  const std::string_view centres = arguments[1];
+  if (centres != "ten" && centres != "middle") {
+    throw std::invalid_argument("centres are 'ten' or 'middle', not '" + std::string(centres) + "'");
+  }
+  settings.TenCenters = centres == "ten";
+  settings.ThresholdEighths = StrToInt(arguments[2]);
+  return settings;
+}
+
+int Series(char** arguments) {
+  TRunSettings settings = ReadSettings(arguments);
+  const std::uint64_t seed = ReadUnsigned(arguments[3]);
+  settings.MaxSteps = StrToInt(arguments[4]);
+  std::vector<TStepRecord> steps;
+  MakeRun(settings, seed, [&steps](const TStepRecord& step) { steps.push_back(step); });
+  std::cout << RunDataText(settings, seed, steps, false);
+  return 0;
+}
+
+int Picture(char** arguments) {
+  const TRunSettings settings = ReadSettings(arguments);
+  const std::uint64_t seed = ReadUnsigned(arguments[3]);
+  const int steps = StrToInt(arguments[4]);
+  TDrawingWindow window;
+  window.AgentCount = IntToStr(settings.Agents);
+  window.TenCentersChecked = settings.TenCenters;
+  window.SetThresholdEighths(settings.ThresholdEighths);
+  TWorld world(window, 40, 40, TRandomSource::Seeded(seed));
+  world.CreateCells();
+  world.CreateAgents(world.ReadAgentCount());
+  while (window.Timer && world.StepCount() < steps) {
+    world.Step();
+  }
+  const QImage image = window.Surface.Image().convertToFormat(QImage::Format_RGB888);
+  std::ofstream out(arguments[5], std::ios::binary);
+  out << "P6\n" << image.width() << " " << image.height() << "\n255\n";
+  for (int y = 0; y < image.height(); ++y) {
+    out.write(reinterpret_cast<const char*>(image.constScanLine(y)), image.width() * 3);
+  }
+  out.close();
+  if (!out) {
+    throw std::runtime_error(std::string("'") + arguments[5] + "' could not be written");
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    const std::string_view command = argc > 1 ? argv[1] : "";
+    if (command == "series" && argc == 7) {
+      return Series(argv + 2);
+    }
+    if (command == "picture" && argc == 8) {
+      return Picture(argv + 2);
+    }
+    std::cerr << "usage: web_reference series AGENTS ten|middle EIGHTHS SEED MAX_STEPS\n"
+                 "       web_reference picture AGENTS ten|middle EIGHTHS SEED STEPS FILE\n";
+    return 2;
+  } catch (const std::exception& error) {
+    std::cerr << "web_reference: " << error.what() << "\n";
+    return 1;
+  }
+}

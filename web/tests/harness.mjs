@@ -1,0 +1,152 @@
+// What the page's browser tests share: the page's folder served on a loopback port, Debian's
+// Chromium driven by playwright-core, the native reference program, and a small runner that prints
+// "N passed, N failed" and fails the process on any failure.
+import { createServer } from 'node:http';
+import { readFile, mkdir } from 'node:fs/promises';
+import { execFile } from 'node:child_process';
+import { promisify } from 'node:util';
+import path from 'node:path';
+import { createRequire } from 'node:module';
+import { parseArgs } from 'node:util';
+
+const require = createRequire(import.meta.url);
+const { chromium } = require('../node_modules/playwright-core');
+
+export const options = parseArgs({
+  options: {
+    page: { type: 'string' },
+    reference: { type: 'string' },
+    work: { type: 'string' },
+  },
+}).values;
+
+const Types = {
+  '.html': 'text/html; charset=utf-8',
+  '.css': 'text/css; charset=utf-8',
+  '.js': 'text/javascript; charset=utf-8',
+  '.mjs': 'text/javascript; charset=utf-8',
+  '.wasm': 'application/wasm',
+  '.png': 'image/png',
+  '.svg': 'image/svg+xml',
+};
+
+// Serves the page's folder on 127.0.0.1 at a free port: only its own files, nothing above it.
+export async function Serve(folder) {
+  const root = path.resolve(folder);
+  const server = createServer(async (request, response) => {
+    try {
+      const url = new URL(request.url, 'http://127.0.0.1');
+      const relative = decodeURIComponent(url.pathname).replace(/^\/+/, '') || 'index.html';
+      const file = path.resolve(root, relative);
+      if (file !== root && !file.startsWith(root + path.sep)) {
+        response.writeHead(403).end();
+        return;
+      }
+      const body = await readFile(file);
+      response.writeHead(200, {
+        'Content-Type': Types[path.extname(file)] ?? 'application/octet-stream',
+        'Cache-Control': 'no-store',
+      });
+      response.end(body);
+    } catch {
+      response.writeHead(404).end();
+    }
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  const address = `http://127.0.0.1:${server.address().port}/`;
+  return { address, close: () => new Promise((resolve) => server.close(resolve)) };
+}
+
+export async function LaunchBrowser() {
+  return chromium.launch({ executablePath: '/usr/bin/chromium' });
+}
+
+// A page opened and ready: the model loaded and the form wired. Page errors fail the test that
+// reads them from `errors`.
+export async function OpenPage(browser, address, viewport = { width: 1280, height: 800 }) {
+  const context = await browser.newContext({ viewport, acceptDownloads: true });
+  const page = await context.newPage();
+  const errors = [];
+  const requests = [];
+  page.on('pageerror', (error) => errors.push(String(error)));
+  page.on('console', (message) => {
+    if (message.type() === 'error') {
+      errors.push(message.text());
+    }
+  });
+  page.on('request', (request) => requests.push(request.url()));
+  await page.goto(address);
+  await page.waitForSelector('body[data-ready="true"]', { timeout: 30000 });
+  return { context, page, errors, requests };
+}
+
+const run = promisify(execFile);
+
+// The window's export of the seeded run, made by the native reference program.
+export async function NativeSeries(agents, centres, eighths, seed, maxSteps) {
+  const { stdout } = await run(options.reference,
+                               ['series', String(agents), centres, String(eighths), String(seed),
+                                String(maxSteps)], { maxBuffer: 64 << 20 });
+  return stdout;
+}
+
+// The window's drawing surface after `steps` steps of the seeded run: { width, height, rgb }.
+export async function NativePicture(agents, centres, eighths, seed, steps) {
+  await mkdir(options.work, { recursive: true });
+  const file = path.join(options.work, `surface-${centres}-${eighths}-${seed}-${steps}.ppm`);
+  await run(options.reference, ['picture', String(agents), centres, String(eighths), String(seed),
+                                String(steps), file]);
+  const data = await readFile(file);
+  // "P6\n<width> <height>\n255\n" then the pixels
+  const header = data.subarray(0, 32).toString('latin1').match(/^P6\n(\d+) (\d+)\n255\n/);
+  return {
+    width: Number(header[1]),
+    height: Number(header[2]),
+    rgb: data.subarray(header[0].length),
+  };
+}
+
+// --- The runner ---
+
+const tests = [];
+export function Test(name, body) {
+  tests.push({ name, body });
+}
+
+export class Failure extends Error {}
+export function Check(condition, message) {
+  if (!condition) {
+    throw new Failure(message);
+  }
+}
+export function Same(actual, expected, what) {
+  if (actual !== expected) {
+    throw new Failure(`${what}: expected ${JSON.stringify(expected)}, got ${JSON.stringify(actual)}`);
+  }
+}
+
+// Runs every test with a served page and a browser; a test gets { browser, address }.
+export async function RunTests() {
+  const server = await Serve(options.page);
+  const browser = await LaunchBrowser();
+  let passed = 0;
+  let failed = 0;
+  try {
+    for (const { name, body } of tests) {
+      const started = Date.now();
+      try {
+        await body({ browser, address: server.address });
+        passed += 1;
+        console.log(`ok   ${name} (${Date.now() - started} ms)`);
+      } catch (error) {
+        failed += 1;
+        console.log(`FAIL ${name}: ${error instanceof Failure ? error.message : error.stack}`);
+      }
+    }
+  } finally {
+    await browser.close();
+    await server.close();
+  }
+  console.log(`${passed} passed, ${failed} failed`);
+  process.exitCode = failed === 0 && passed > 0 ? 0 : 1;
+}
