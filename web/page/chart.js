@@ -12,7 +12,8 @@ const Red = 'rgb(255, 0, 0)';
 const Green = 'rgb(0, 128, 0)';
 const Blue = 'rgb(0, 0, 255)';
 
-// Tick values from 0 to high: steps of 1, 2 or 5 times a power of ten, at least three labels.
+// Tick values from 0 to high: the longest step of 1, 2 or 5 times a power of ten that gives at
+// least four labels (0 to 500 by 100, 0 to 800 by 200).
 function Ticks(high) {
   if (high <= 0) {
     return [0];
@@ -23,7 +24,7 @@ function Ticks(high) {
       candidates.push(factor * power);
     }
   }
-  const step = candidates.find((s) => Math.floor(high / s + 1e-9) + 1 >= 3) ?? candidates.at(-1);
+  const step = candidates.find((s) => Math.floor(high / s + 1e-9) + 1 >= 4) ?? candidates.at(-1);
   const ticks = [];
   for (let value = 0; value <= high + 1e-9; value += step) {
     ticks.push(Math.round(value * 1e6) / 1e6);

@@ -76,8 +76,23 @@ export async function OpenPage(browser, address, viewport = { width: 1280, heigh
   });
   page.on('request', (request) => requests.push(request.url()));
   await page.goto(address);
-  await page.waitForSelector('body[data-ready="true"]', { timeout: 30000 });
+  await WaitFor(page, () => document.body.dataset.ready === 'true');
   return { context, page, errors, requests };
+}
+
+// Waits until predicate(arg), evaluated in the page, is true. (Polled from here: the page's content
+// security policy forbids the evaluation of texts that Playwright's own waiting needs.)
+export async function WaitFor(page, predicate, arg = null, timeout = 30000) {
+  const deadline = Date.now() + timeout;
+  for (;;) {
+    if (await page.evaluate(predicate, arg)) {
+      return;
+    }
+    if (Date.now() > deadline) {
+      throw new Failure(`waited ${timeout} ms in vain for ${predicate}`);
+    }
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
 }
 
 const run = promisify(execFile);
