@@ -40,6 +40,7 @@ class Form {
     $('speed').addEventListener('change', () => this.setSpeed(Number($('speed').value)));
     $('like_share').addEventListener('change', () => {
       this.chart.setLikeShareShown($('like_share').checked);
+      this.render();
     });
     $('B_repeat').addEventListener('click', () => this.newRun(this.model.runSeed));
     $('B_seed').addEventListener('click', () => this.askSeed());
@@ -72,12 +73,14 @@ class Form {
     }
     this.hideMessage();
     this.runChanged(true);
+    this.render();
     return true;
   }
 
   stopClick() {
     this.model.pauseOrResume();
     this.runChanged(false);
+    this.render();
   }
 
   // A step is taken only while the run is paused; running, the frames take them.
@@ -85,6 +88,7 @@ class Form {
     if (!this.model.running) {
       this.step();
       this.runChanged(false);
+      this.render();
     }
   }
 
@@ -101,6 +105,7 @@ class Form {
     this.stepMilliseconds = milliseconds;
     this.owed = 0;
     this.statusStale = true;
+    this.render();
   }
 
   askSeed() {
@@ -176,16 +181,18 @@ class Form {
       this.owed = 0;
     }
     this.lastFrame = time;
+    this.frames += 1;
     this.render();
   }
 
+  // Shows what changed: a frame the steps it took, a handler what it did, at once, as the
+  // window's labels show it.
   render() {
     this.view.draw(this.model.cellLooks());
     this.chart.draw();
     if (this.statusStale) {
       this.showStatus();
     }
-    this.frames += 1;
   }
 
   showStatus() {
