@@ -27,6 +27,20 @@ fi
 if [[ "${1:-}" == "--with-xvfb" ]]; then
   packages+=(xvfb xauth x11-apps imagemagick)
 fi
+web_tests=
+for option in "$@"; do
+  case "$option" in
+    # scripts/web.sh: the page built with emscripten, and served by Python's web server
+    --with-web) packages+=(emscripten python3) ;;
+    # the page's tests in scripts/test.sh: built as above, driven in Chromium from node
+    --with-web-tests) packages+=(emscripten chromium) web_tests=1 ;;
+  esac
+done
+# npm only where none is installed: a node not from Debian brings its own npm, which Debian's npm
+# package would clash with.
+if [[ -n "$web_tests" ]] && ! command -v npm >/dev/null; then
+  packages+=(npm)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
@@ -39,4 +53,9 @@ if ((${#missing[@]})); then
   export DEBIAN_FRONTEND=noninteractive
   apt-get update -qq
   apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+if [[ -n "$web_tests" ]]; then
+  # playwright-core, exactly as web/package-lock.json pins it; it downloads no browser.
+  (cd web && npm ci --no-audit --no-fund --loglevel=error)
 fi

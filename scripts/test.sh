@@ -3,12 +3,14 @@
 # a build with the address, undefined-behaviour and leak sanitizers.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
+scripts/install-deps.sh --with-web-tests
 
 jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# The optimised build also builds the browser page with emscripten and tests it in Chromium; the
+# sanitizer build leaves it out.
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSEGREGATION_WEB_TESTS=ON
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
 

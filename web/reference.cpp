@@ -5,7 +5,12 @@
 //   web_reference picture AGENTS ten|middle EIGHTHS SEED STEPS FILE
 //     the window's drawing surface after STEPS steps (fewer where the run stops by itself), as a
 //     binary PPM picture of its 404 x 404 pixels
+//   web_reference fresh-steps ten|middle RUNS
+//     the mean time of a step over the first 100 steps of runs with seeds 1 to RUNS (800 agents,
+//     3/8), in microseconds: the native side of the page's benchmark
 #include <QImage>
+#include <algorithm>
+#include <chrono>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
@@ -93,6 +98,30 @@ int Picture(char** arguments) {
   return 0;
 }
 
+int FreshSteps(char** arguments) {
+  const std::string_view centres = arguments[0];
+  const int runs = StrToInt(arguments[1]);
+  constexpr int StepsPerRun = 100;
+  std::chrono::steady_clock::duration spent{};
+  int taken = 0;
+  for (int seed = 1; seed <= runs; ++seed) {
+    THeadlessWindow window;
+    window.TenCentersChecked = centres == "ten";
+    TWorld world(window, 40, 40, TRandomSource::Seeded(static_cast<std::uint64_t>(seed)));
+    world.CreateCells();
+    world.CreateAgents(world.ReadAgentCount());
+    const auto start = std::chrono::steady_clock::now();
+    for (int step = 0; step < StepsPerRun && window.Timer; ++step) {
+      world.Step();
+      ++taken;
+    }
+    spent += std::chrono::steady_clock::now() - start;
+  }
+  std::cout << std::chrono::duration<double, std::micro>(spent).count() / std::max(taken, 1)
+            << "\n";
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -104,8 +133,12 @@ int main(int argc, char** argv) {
     if (command == "picture" && argc == 8) {
       return Picture(argv + 2);
     }
+    if (command == "fresh-steps" && argc == 4) {
+      return FreshSteps(argv + 2);
+    }
     std::cerr << "usage: web_reference series AGENTS ten|middle EIGHTHS SEED MAX_STEPS\n"
-                 "       web_reference picture AGENTS ten|middle EIGHTHS SEED STEPS FILE\n";
+                 "       web_reference picture AGENTS ten|middle EIGHTHS SEED STEPS FILE\n"
+                 "       web_reference fresh-steps ten|middle RUNS\n";
     return 2;
   } catch (const std::exception& error) {
     std::cerr << "web_reference: " << error.what() << "\n";

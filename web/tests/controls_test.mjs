@@ -18,6 +18,13 @@ async function Downloaded(page, button) {
   return { name: download.suggestedFilename(), bytes: Buffer.concat(chunks) };
 }
 
+// Pauses the run unless it is paused or stopped by itself already.
+async function Pause(page) {
+  if (!/\(stopped\)$/.test(await Text(page, 'Lbl_speed'))) {
+    await page.click('#B_stop');
+  }
+}
+
 async function SetupWithSeed(page, text) {
   await page.click('#B_seed');
   await page.fill('#seed_text', text);
@@ -45,7 +52,7 @@ PageTest('each control has the name a screen reader reads, and Tab reaches it', 
     ['checkbox', 'Show Similar Share in Chart'], ['button', 'Repeat This Run'],
     ['button', 'Setup with Seed...'], ['button', 'Save Picture...'], ['button', 'Export Data...'],
   ];
-  await page.click('#B_stop');  // paused, so that Step takes the focus too
+  await Pause(page);  // so that Step takes the focus too
   const ids = [];
   for (const [role, name] of controls) {
     const found = page.getByRole(role, { name, exact: true });
@@ -98,7 +105,8 @@ PageTest('the threshold moves by keys, shows its labels, and the run uses it', a
   // unlike neighbour is unsatisfied, at 0/8 hardly any.
   // A step's unsatisfied agents are those its predecessor's census found.
   await page.keyboard.press('End');
-  await page.click('#B_stop');
+  await page.click('#B_setup');
+  await Pause(page);
   await page.click('#B_step');
   await page.click('#B_step');
   const strict = Number((await Text(page, 'Lbl_unsatisfied')).split(': ')[1]);
