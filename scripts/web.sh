@@ -16,7 +16,7 @@ cmake --build build-web -j "$(nproc)" --target segregation_page
 rm -rf dist/web
 mkdir -p dist/web
 cp -R build-web/page/. dist/web/
-echo "The page is in dist/web/ ($(du -sb dist/web | cut -f1) bytes): publish that folder as it is."
+echo "The page is in dist/web/ ($(cat dist/web/* | wc -c) bytes): publish that folder as it is."
 
 if [[ "${1:-}" == "--build" ]]; then
   exit 0

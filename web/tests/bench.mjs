@@ -37,7 +37,8 @@ async function PageStep(page, centres) {
   }, { centres, runs: Runs });
 }
 
-// Steps and frames per second over `seconds` at the fastest speed, from a seeded setup.
+// Steps and frames per second over `seconds` at the fastest speed, from a seeded setup; a run that
+// stops by itself is followed by the run of the next seed, so that the page keeps stepping.
 async function PageRate(page, { agents, ten, eighths, seed }, seconds) {
   await page.evaluate(({ agents, ten, eighths, seed }) => {
     document.getElementById('Edit_anzAg').value = String(agents);
@@ -46,27 +47,31 @@ async function PageRate(page, { agents, ten, eighths, seed }, seconds) {
     window.segregation.form.thresholdChange();
     window.segregation.form.newRun(String(seed));
   }, { agents, ten, eighths, seed });
-  return page.evaluate((seconds) => new Promise((resolve) => {
+  return page.evaluate(({ seconds, seed }) => new Promise((resolve) => {
     const { form } = window.segregation;
     const steps = form.stepsTaken;
     let first = null;
     let frames = 0;
+    let runs = 1;
     const count = (time) => {
       if (first === null) {
         first = time;
       } else {
         frames += 1;
       }
+      if (!form.model.running) {
+        form.newRun(String(seed + runs));
+        runs += 1;
+      }
       if (time - first < seconds * 1000) {
         requestAnimationFrame(count);
       } else {
         const elapsed = (time - first) / 1000;
-        resolve({ steps: (form.stepsTaken - steps) / elapsed, frames: frames / elapsed,
-                  running: form.model.running, step: form.model.record().step });
+        resolve({ steps: (form.stepsTaken - steps) / elapsed, frames: frames / elapsed, runs });
       }
     };
     requestAnimationFrame(count);
-  }), seconds);
+  }), { seconds, seed });
 }
 
 const server = await Serve(options.page);
@@ -86,13 +91,12 @@ try {
                 `(fastest of ${Rounds} alternating rounds of ${Runs} runs x 100 steps)`);
   }
   for (const [name, setup] of [
-    ['default run (800, ten centres, 3/8, seed 42)', { agents: 800, ten: true, eighths: 3, seed: 42 }],
+    ['default runs (800, ten centres, 3/8, seeds from 1)', { agents: 800, ten: true, eighths: 3, seed: 1 }],
     ['middle centre at 5/8 (800, seed 9)', { agents: 800, ten: false, eighths: 5, seed: 9 }],
   ]) {
     const rate = await PageRate(page, setup, 10);
     console.log(`page at fastest, ${name}: ${rate.steps.toFixed(0)} steps/s, ` +
-                `${rate.frames.toFixed(1)} frames/s over 10 s (at step ${rate.step}, ` +
-                `${rate.running ? 'still running' : 'stopped'})`);
+                `${rate.frames.toFixed(1)} frames/s over 10 s (${rate.runs} runs)`);
   }
   let bytes = 0;
   for (const file of await readdir(options.page)) {
