@@ -124,14 +124,24 @@ class Form {
     Download(blob, `segregation-${this.model.runSeed}.csv`);
   }
 
+  // The message of a refused value, with the focus on its OK until it is dismissed; the focus
+  // then goes back where it was.
   showMessage(text) {
+    if ($('message').hidden) {
+      this.focusBeforeMessage = document.activeElement;
+    }
     $('message_text').textContent = text;
     $('message').hidden = false;
     $('message_ok').focus();
   }
 
   hideMessage() {
+    if ($('message').hidden) {
+      return;
+    }
     $('message').hidden = true;
+    this.focusBeforeMessage?.focus();
+    this.focusBeforeMessage = null;
   }
 
   // --- The run ---

@@ -143,8 +143,10 @@ PageTest('a count that is not a whole number, or too large, shows the message an
     Same(await Text(page, 'message_text'), message, 'the message');
     Same(await Seed(page), seed, 'the run\'s seed after a refused count');
     Check(await StepCount(page) >= before, 'the run was not set up again');
-    await page.click('#message_ok');
+    await page.keyboard.press('Enter');  // the message's OK has the focus
     Same(await page.locator('#message').isVisible(), false, 'the message after OK');
+    Same(await page.evaluate(() => document.activeElement.id), typed === '12x' ? 'Edit_anzAg' : 'B_setup',
+         'the focus after OK');
   }
   // A count that fits sets up a run with it; hexadecimal as the window reads it.
   await page.fill('#Edit_anzAg', '0x64');
