@@ -25,7 +25,7 @@ class Form {
     this.stepsTaken = 0;
     this.wire();
     this.thresholdChange();
-    this.runChanged(true);
+    this.newRun(FreshSeed());
   }
 
   wire() {
@@ -60,7 +60,7 @@ class Form {
   // --- Handlers, as the window's ---
 
   setupClick() {
-    this.newRun(null);
+    this.newRun(FreshSeed());
   }
 
   // A new run with the count typed and the centre mode ticked; with a seed text, that seed.
@@ -221,6 +221,14 @@ class Form {
     $('Lbl_speed').textContent = `speed: ${speedName}${this.model.running ? '' : ' (stopped)'}`;
     $('Lbl_seed').textContent = `seed: ${this.model.runSeed}`;
   }
+}
+
+// The seed of a setup with none typed: 53 random bits, so that pages opened at the same moment in
+// a classroom run apart (the browser's clock, which the model's own fresh seeds come from, is
+// coarse and counts from the page's opening).
+function FreshSeed() {
+  const [high, low] = crypto.getRandomValues(new Uint32Array(2));
+  return String((high & 0x1fffff) * 2 ** 32 + low);
 }
 
 function Download(blob, name) {

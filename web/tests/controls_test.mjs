@@ -29,6 +29,9 @@ async function SetupWithSeed(page, text) {
   await page.click('#B_seed');
   await page.fill('#seed_text', text);
   await page.press('#seed_text', 'Enter');
+  // The dialog's close event, which sets up the run, comes in a task of its own.
+  await WaitFor(page, () => !document.getElementById('seed_dialog').open);
+  await page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 0)));
 }
 
 // With the page open and its first run going.

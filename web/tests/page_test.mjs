@@ -49,6 +49,7 @@ Test('a seeded run stops by itself at the step the native run stops at', async (
     await page.click('#B_seed');
     await page.fill('#seed_text', '5');
     await page.click('#seed_ok');
+    await WaitFor(page, () => document.getElementById('Lbl_seed').textContent === 'seed: 5');
     await WaitFor(page, () => /\(stopped\)/.test(document.getElementById('Lbl_speed').textContent),
                                null, 60000);
     Same(await StepLabel(page), last[0], 'the step it stopped at');
