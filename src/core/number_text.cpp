@@ -162,6 +162,49 @@ std::int32_t StrToInt(std::string_view text) {
                   : static_cast<std::int32_t>(magnitude);
 }
 
+std::optional<std::int64_t> ReadWholeNumber(std::string_view text, std::int64_t least,
+                                            std::int64_t most) {
+  const bool negative = !text.empty() && text.front() == '-';
+  const std::string_view digits = text.substr(negative ? 1 : 0);
+  if (digits.empty() || !std::all_of(digits.begin(), digits.end(), IsDigit)) {
+    return std::nullopt;
+  }
+  // The magnitude, counted up to just past the largest one an int64 holds (2^63 for -2^63).
+  constexpr std::uint64_t kBeyond = (std::uint64_t{1} << 63) + 1;
+  std::uint64_t magnitude = 0;
+  for (const char c : digits) {
+    const auto digit = static_cast<std::uint64_t>(c - '0');
+    magnitude = magnitude > (kBeyond - digit) / 10 ? kBeyond : magnitude * 10 + digit;
+  }
+  if (magnitude > (negative ? kBeyond - 1 : kBeyond - 2)) {
+    return std::nullopt;
+  }
+  const std::int64_t value =
+      negative ? static_cast<std::int64_t>(0 - magnitude) : static_cast<std::int64_t>(magnitude);
+  if (value < least || value > most) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+std::optional<std::uint64_t> ReadSeed(std::string_view text) {
+  const auto isBlank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+  while (!text.empty() && isBlank(text.front())) {
+    text.remove_prefix(1);
+  }
+  while (!text.empty() && isBlank(text.back())) {
+    text.remove_suffix(1);
+  }
+  if (text.empty() || text.front() == '-') {
+    return std::nullopt;
+  }
+  const auto value = ReadWholeNumber(text, 0, static_cast<std::int64_t>(LargestSeed));
+  if (!value) {
+    return std::nullopt;
+  }
+  return static_cast<std::uint64_t>(*value);
+}
+
 std::string FloatToStr(double value, std::string_view decimalSeparator) {
   if (std::isnan(value)) {
     return "NAN";

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -20,6 +22,21 @@ std::string IntToStr(std::int64_t value);
 // or hexadecimal digits behind "$" or "0x"; nothing may follow. Throws TConversionError with
 // "'<text>' is not a valid integer value" otherwise, or when the value does not fit.
 std::int32_t StrToInt(std::string_view text);
+
+// Reads a whole number written in plain decimal: an optional minus sign, then the digits 0 to 9,
+// and nothing else (no blanks, no plus sign, no other base). Leading zeros are allowed. Nothing
+// when the text is not such a number or its value lies outside least..most.
+std::optional<std::int64_t> ReadWholeNumber(
+    std::string_view text, std::int64_t least = std::numeric_limits<std::int64_t>::min(),
+    std::int64_t most = std::numeric_limits<std::int64_t>::max());
+
+// The largest seed: seeds have 53 bits, so that a spreadsheet or a JSON reader that takes numbers
+// as doubles keeps every seed exact.
+inline constexpr std::uint64_t LargestSeed = (std::uint64_t{1} << 53) - 1;
+
+// Reads a seed: blanks (spaces, tabs, line ends) around are allowed, then the digits 0 to 9
+// alone, of a value from 0 to LargestSeed (9007199254740991). Nothing for any other text.
+std::optional<std::uint64_t> ReadSeed(std::string_view text);
 
 // Writes a real in general form with the given decimal separator: the shortest digits that read
 // back as exactly the same value, no trailing zeros, whole numbers without a separator, and an
