@@ -138,12 +138,12 @@ echo "== merge and check against one unsharded run"
 parts=()
 for ((k = 0; k < tasks; k++)); do
   parts+=("$scratch/out/part.$k.csv")
-  echo "part.$k.csv: $(($(wc -l <"$scratch/out/part.$k.csv") - 2)) records"
+  echo "part.$k.csv: $(grep -cv '^#\|^agents,' "$scratch/out/part.$k.csv") records"
 done
 "$batch" merge --out "$scratch/merged.csv" "${parts[@]}"
 "$batch" $sweep --out "$scratch/whole.csv"
 if cmp "$scratch/merged.csv" "$scratch/whole.csv"; then
-  echo "merged job array: $(($(wc -l <"$scratch/merged.csv") - 2)) records, identical to the unsharded run"
+  echo "merged job array: $(grep -cv '^#\|^agents,' "$scratch/merged.csv") records, identical to the unsharded run"
 else
   echo "the merged job array differs from the unsharded run" >&2
   exit 1

@@ -18,6 +18,8 @@ namespace segregation {
 namespace {
 
 constexpr int UsageStatus = 2;
+// A file that cannot be written, a merge refused, a plot that failed.
+constexpr int FailureStatus = 1;
 
 void Say(const std::string& text) {
   std::fprintf(stderr, "segregation-batch: %s\n", text.c_str());
@@ -85,14 +87,14 @@ int Merge(const TMergeOptions& options) {
     MergeRecordFiles(options.Inputs, out, &Interrupted());
     out.Commit();
   } catch (const TOutputError& error) {
-    Say(std::string("--out ") + error.what());
-    return UsageStatus;
+    Say("merge: cannot write --out " + std::string(error.what()));
+    return FailureStatus;
   } catch (const TMergeError& error) {
     if (Interrupted()) {
       return InterruptedStatus();
     }
     Say(std::string("merge: ") + error.what());
-    return 1;
+    return FailureStatus;
   }
   return 0;
 }
@@ -105,20 +107,21 @@ int Sweep(const TBatchOptions& options) {
   try {
     out.emplace(options.Out);
   } catch (const TOutputError& error) {
-    Say(std::string("--out ") + error.what());
-    return UsageStatus;
+    Say("cannot write --out " + std::string(error.what()));
+    return FailureStatus;
   }
   try {
     if (!options.Plot.empty()) {
       plot.emplace(options.Plot);
     }
   } catch (const TOutputError& error) {
-    Say(std::string("--plot ") + error.what());
-    return UsageStatus;
+    Say("cannot write --plot " + std::string(error.what()));
+    return FailureStatus;
   }
 
   const TSweepPlan plan(options.Sweep, options.Shard);
-  const std::string sweepLine = ProgramVersion() + " " + options.Sweep.OptionsText();
+  const std::string sweepLine =
+      SweepLine(ProgramVersion(), options.Sweep.OptionsText(options.Shard));
   std::vector<TSettingSummary> summaries;
   for (const TRunSettings& settings : plan.Settings()) {
     summaries.emplace_back().Settings = settings;
@@ -144,21 +147,21 @@ int Sweep(const TBatchOptions& options) {
     out->Commit();
   } catch (const TOutputError& error) {
     Say("cannot write the records to " + std::string(error.what()));
-    return 1;
+    return FailureStatus;
   }
   const double seconds = progress.Seconds();
 
   int status = 0;
   if (plot) {
-    const std::string script = PlotScript(options.Sweep, summaries, sweepLine, plot->WritingPath(),
-                                          IsSvgName(options.Plot));
-    switch (RunGnuplot(script)) {
+    const std::string script =
+        PlotScript(options.Sweep, summaries, sweepLine, IsSvgName(options.Plot));
+    switch (RunGnuplot(script, *plot)) {
       case TPlotResult::Drawn:
         try {
           plot->Commit();
         } catch (const TOutputError& error) {
           Say("cannot write the plot to " + std::string(error.what()));
-          status = 1;
+          status = FailureStatus;
         }
         break;
       case TPlotResult::NoGnuplot:
@@ -166,14 +169,17 @@ int Sweep(const TBatchOptions& options) {
         break;
       case TPlotResult::Failed:
         Say("gnuplot failed; no plot written to '" + options.Plot + "'");
-        status = 1;
+        status = FailureStatus;
         break;
     }
   }
 
   if (!options.Quiet) {
-    std::string text = "sweep seed " + std::to_string(options.Sweep.Seed) +
-                       (options.SeedGiven ? "" : " (from the clock; --seed repeats it)");
+    std::string text =
+        options.Sweep.RunSeeds.empty()
+            ? "sweep seed " + std::to_string(options.Sweep.Seed) +
+                  (options.SeedGiven ? "" : " (from the clock; --seed repeats it)")
+            : "run seeds " + std::to_string(options.Sweep.RunSeeds.size()) + " given";
     if (options.Shard.Count > 1) {
       text += ", shard " + std::to_string(options.Shard.Index) + "/" +
               std::to_string(options.Shard.Count);

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
 #include <limits>
 
 #include "headless_window.h"
@@ -26,32 +25,6 @@ std::string ProgramVersion() {
 }
 
 namespace {
-
-// A whole number written in plain decimal with an optional minus sign, and nothing else.
-template <typename TNumber>
-std::optional<TNumber> ReadWhole(std::string_view text) {
-  TNumber value{};
-  const char* end = text.data() + text.size();
-  const auto [stop, error] = std::from_chars(text.data(), end, value);
-  if (text.empty() || error != std::errc() || stop != end) {
-    return std::nullopt;
-  }
-  return value;
-}
-
-int ReadCount(std::string_view option, std::string_view text, int least, int most) {
-  const auto value = ReadWhole<std::int64_t>(text);
-  if (!value) {
-    throw TOptionError(option, text, "not a whole number");
-  }
-  if (*value < least || *value > most) {
-    throw TOptionError(option, text,
-                       most == std::numeric_limits<int>::max()
-                           ? "must be " + IntToStr(least) + " or more"
-                           : "must be from " + IntToStr(least) + " to " + IntToStr(most));
-  }
-  return static_cast<int>(*value);
-}
 
 constexpr std::int64_t MostValuesInAList = 1'000'000;
 
@@ -89,28 +62,72 @@ std::vector<int> ReadThresholds(std::string_view text) {
   return eighths;
 }
 
-std::vector<bool> ReadCentres(std::string_view text) {
-  if (text == "ten") {
-    return {true};
-  }
-  if (text == "middle") {
+std::vector<bool> CentresOf(std::string_view mode) {
+  if (mode == "middle") {
     return {false};
   }
-  if (text == "both") {
+  if (mode == "both") {
     return {true, false};
   }
-  throw TOptionError("--centres", text, "expected ten, middle or both");
+  return {true};
+}
+
+// A count from `least` to `most`, in plain decimal.
+int ReadCount(std::string_view option, std::string_view text, int least, int most) {
+  if (!ReadWholeNumber(text)) {
+    throw TOptionError(option, text, "not a whole number");
+  }
+  const auto value = ReadWholeNumber(text, least, most);
+  if (!value) {
+    throw TOptionError(option, text,
+                       most == std::numeric_limits<int>::max() && ReadWholeNumber(text, 0, most)
+                           ? "must be " + IntToStr(least) + " or more"
+                           : "must be from " + IntToStr(least) + " to " + IntToStr(most));
+  }
+  return static_cast<int>(*value);
+}
+
+std::uint64_t ReadOneSeed(std::string_view option, std::string_view text) {
+  const auto seed = ReadSeed(text);
+  if (!seed) {
+    throw TOptionError(option, text,
+                       "expected a whole number from 0 to " + std::to_string(LargestSeed));
+  }
+  return *seed;
 }
 
 TShard ReadShard(std::string_view text) {
   const std::size_t slash = text.find('/');
-  const auto index = ReadWhole<int>(text.substr(0, slash));
   const auto count =
-      slash == std::string_view::npos ? std::nullopt : ReadWhole<int>(text.substr(slash + 1));
-  if (!index || !count || *count < 1 || *index < 0 || *index >= *count) {
+      slash == std::string_view::npos
+          ? std::nullopt
+          : ReadWholeNumber(text.substr(slash + 1), 1, std::numeric_limits<int>::max());
+  const auto index = count ? ReadWholeNumber(text.substr(0, slash), 0, *count - 1) : std::nullopt;
+  if (!index || !count) {
     throw TOptionError("--shard", text, "expected K/N with 0 <= K < N");
   }
-  return {*index, *count};
+  return {static_cast<int>(*index), static_cast<int>(*count)};
+}
+
+// One of our readers as a CLI11 check of an option's text: the value read goes to `into`, and a
+// text the reader refuses stops the parse, its refusal kept in `refusal` in our own words. (CLI11's
+// own conversion of numbers would take "010" as octal and "0x10" as hexadecimal.)
+template <typename TValue, typename TRead>
+CLI::Validator Reading(std::string description, TRead read, TValue& into,
+                       std::optional<TOptionError>& refusal) {
+  return CLI::Validator(
+      [read, &into, &refusal](const std::string& text) -> std::string {
+        try {
+          into = read(text);
+          return {};
+        } catch (const TOptionError& error) {
+          if (!refusal) {
+            refusal = error;
+          }
+          return error.what();
+        }
+      },
+      std::move(description));
 }
 
 std::string Lowercase(std::string_view text) {
@@ -160,7 +177,9 @@ std::vector<int> ParseIntegerList(std::string_view option, std::string_view text
     std::size_t from = 0;
     while (from <= item.size()) {
       const std::size_t colon = std::min(item.find(':', from), item.size());
-      const auto value = ReadWhole<int>(item.substr(from, colon - from));
+      const auto value =
+          ReadWholeNumber(item.substr(from, colon - from), std::numeric_limits<int>::min(),
+                          std::numeric_limits<int>::max());
       if (!value) {
         throw TOptionError(option, text,
                            "expected whole numbers, as a list (1,2,5) or a range (first:last or "
@@ -212,6 +231,28 @@ std::string IntegerListText(const std::vector<int>& values) {
   return text;
 }
 
+std::vector<std::uint64_t> ParseSeedList(std::string_view option, std::string_view text) {
+  std::vector<std::uint64_t> seeds;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    const std::size_t comma = std::min(text.find(',', start), text.size());
+    const auto seed = ReadSeed(text.substr(start, comma - start));
+    if (!seed) {
+      throw TOptionError(
+          option, text,
+          "expected seeds from 0 to " + std::to_string(LargestSeed) + ", one or a list (5,9,12)");
+    }
+    if (static_cast<std::int64_t>(seeds.size()) >= MostValuesInAList) {
+      throw TOptionError(option, text, "too many values");
+    }
+    seeds.push_back(*seed);
+    start = comma + 1;
+  }
+  std::sort(seeds.begin(), seeds.end());
+  seeds.erase(std::unique(seeds.begin(), seeds.end()), seeds.end());
+  return seeds;
+}
+
 TCommand ParseCommandLine(int argc, const char* const* argv, std::uint64_t clockSeed,
                           int defaultJobs) {
   CLI::App app(
@@ -224,32 +265,70 @@ TCommand ParseCommandLine(int argc, const char* const* argv, std::uint64_t clock
   // An option given again overrides its earlier value, so scripts can append to a command.
   app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
 
-  std::string agents = "800", centres = "ten", thresholds = "3", runs = "1", maxSteps = "3000";
-  std::string seed, shard = "0/1", jobs = std::to_string(defaultJobs), format = "csv";
   TBatchOptions options;
-  app.add_option("--agents", agents, "agent counts, 0 to 1600 (default 800)")->type_name("LIST");
-  app.add_option("--threshold", thresholds, "thresholds in eighths, 0 to 8 (default 3)")
-      ->type_name("LIST");
-  app.add_option("--centres", centres, "ten, middle or both (default ten)")->type_name("MODE");
-  app.add_option("--runs", runs, "runs per setting (default 1)")->type_name("N");
-  app.add_option("--max-steps", maxSteps,
+  TSweepSpec& sweep = options.Sweep;
+  sweep.Seed = clockSeed;
+  options.Jobs = defaultJobs;
+  std::optional<TOptionError> refusal;  // the first refusal by one of our readers
+  std::string text;                     // the texts our readers read into their own values
+  std::string centres = "ten", format = "csv";
+  const int most = std::numeric_limits<int>::max();
+
+  app.add_option("--agents", text, "agent counts, 0 to 1600 (default 800)")
+      ->type_name("LIST")
+      ->check(Reading("", ReadAgents, sweep.Agents, refusal));
+  app.add_option("--threshold", text, "thresholds in eighths, 0 to 8 (default 3)")
+      ->type_name("LIST")
+      ->check(Reading("", ReadThresholds, sweep.ThresholdEighths, refusal));
+  app.add_option("--centres", centres, "ten, middle or both (default ten)")
+      ->type_name("MODE")
+      ->check(CLI::IsMember({"ten", "middle", "both"}));
+  CLI::Option* runs =
+      app.add_option("--runs", text, "runs per setting (default 1)")
+          ->type_name("N")
+          ->check(Reading(
+              "", [&](std::string_view t) { return ReadCount("--runs", t, 1, most); }, sweep.Runs,
+              refusal));
+  app.add_option("--max-steps", text,
                  "a run still going after M steps is recorded as not stopped (default 3000)")
-      ->type_name("M");
-  app.add_option("--seed", seed,
-                 "the sweep's seed, from which every run's seed follows (default: from the "
-                 "clock, and shown)")
-      ->type_name("S");
+      ->type_name("M")
+      ->check(Reading(
+          "", [&](std::string_view t) { return ReadCount("--max-steps", t, 1, most); },
+          sweep.MaxSteps, refusal));
+  CLI::Option* seed =
+      app.add_option("--seed", text,
+                     "the sweep's seed, 0 to 9007199254740991, from which every run's seed "
+                     "follows (default: from the clock, and shown)")
+          ->type_name("S")
+          ->check(Reading(
+              "", [](std::string_view t) { return ReadOneSeed("--seed", t); }, sweep.Seed,
+              refusal));
+  app.add_option("--run-seed", text,
+                 "make the runs of these run seeds (a seed the window or a record shows), "
+                 "each with every setting, in place of --runs and --seed")
+      ->type_name("S[,S...]")
+      ->excludes(runs)
+      ->excludes(seed)
+      ->check(Reading(
+          "", [](std::string_view t) { return ParseSeedList("--run-seed", t); }, sweep.RunSeeds,
+          refusal));
   app.add_option(
-         "--jobs", jobs,
+         "--jobs", text,
          "threads making runs (default: every core, here " + std::to_string(defaultJobs) + ")")
-      ->type_name("J");
-  app.add_option("--shard", shard,
+      ->type_name("J")
+      ->check(Reading(
+          "", [](std::string_view t) { return ReadCount("--jobs", t, 1, 1024); }, options.Jobs,
+          refusal));
+  app.add_option("--shard", text,
                  "make only slice K of N of the sweep's runs, K from 0 (default 0/1)")
-      ->type_name("K/N");
+      ->type_name("K/N")
+      ->check(Reading("", ReadShard, options.Shard, refusal));
   app.add_option("--out", options.Out, "write the records to FILE (default: standard output)")
       ->type_name("FILE");
-  app.add_option("--format", format, "csv or jsonl (default csv)")->type_name("FORMAT");
-  app.add_flag("--series", options.Sweep.Series, "one record per step instead of per run");
+  app.add_option("--format", format, "csv or jsonl (default csv)")
+      ->type_name("FORMAT")
+      ->check(CLI::IsMember({"csv", "jsonl"}));
+  app.add_flag("--series", sweep.Series, "one record per step instead of per run");
   app.add_option("--plot", options.Plot, "draw the sweep with gnuplot into FILE (.png or .svg)")
       ->type_name("FILE");
   app.add_flag("--quiet", options.Quiet, "no summary and no progress on standard error");
@@ -275,6 +354,9 @@ TCommand ParseCommandLine(int argc, const char* const* argv, std::uint64_t clock
   } catch (const CLI::CallForVersion&) {
     return TInformation{ProgramVersion() + "\n"};
   } catch (const CLI::ParseError& error) {
+    if (refusal) {
+      throw TOptionError(*refusal);
+    }
     throw TOptionError(OneLine(error.what()));
   }
 
@@ -285,31 +367,12 @@ TCommand ParseCommandLine(int argc, const char* const* argv, std::uint64_t clock
     return merge;
   }
 
-  TSweepSpec& sweep = options.Sweep;
-  sweep.Agents = ReadAgents(agents);
-  sweep.ThresholdEighths = ReadThresholds(thresholds);
-  sweep.TenCenters = ReadCentres(centres);
-  sweep.Runs = ReadCount("--runs", runs, 1, std::numeric_limits<int>::max());
-  sweep.MaxSteps = ReadCount("--max-steps", maxSteps, 1, std::numeric_limits<int>::max());
-  options.Jobs = ReadCount("--jobs", jobs, 1, 1024);
-  options.Shard = ReadShard(shard);
-  options.SeedGiven = !seed.empty();
-  if (options.SeedGiven) {
-    const auto value = ReadWhole<std::uint64_t>(seed);
-    if (!value) {
-      throw TOptionError("--seed", seed, "expected a whole number from 0 to 18446744073709551615");
-    }
-    sweep.Seed = *value;
-  } else {
-    sweep.Seed = clockSeed;
+  sweep.TenCenters = CentresOf(centres);
+  options.SeedGiven = seed->count() > 0;
+  if (!sweep.RunSeeds.empty()) {
+    sweep.Runs = static_cast<int>(sweep.RunSeeds.size());
   }
-  if (format == "csv") {
-    options.Format = TRecordFormat::Csv;
-  } else if (format == "jsonl") {
-    options.Format = TRecordFormat::Jsonl;
-  } else {
-    throw TOptionError("--format", format, "expected csv or jsonl");
-  }
+  options.Format = format == "jsonl" ? TRecordFormat::Jsonl : TRecordFormat::Csv;
   if (options.Out == "-") {
     options.Out.clear();
   }
@@ -318,6 +381,28 @@ TCommand ParseCommandLine(int argc, const char* const* argv, std::uint64_t clock
     throw TOptionError("--plot", options.Plot, "the file name must end in .png or .svg");
   }
   return options;
+}
+
+TBatchOptions ParseSweepOptions(std::string_view text) {
+  std::vector<std::string> words{"segregation-batch"};
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    const std::size_t space = std::min(text.find(' ', start), text.size());
+    words.emplace_back(text.substr(start, space - start));
+    start = space + 1;
+  }
+  std::vector<const char*> arguments;
+  for (const std::string& word : words) {
+    arguments.push_back(word.c_str());
+  }
+  TCommand command = ParseCommandLine(static_cast<int>(arguments.size()), arguments.data(), 0, 1);
+  auto* options = std::get_if<TBatchOptions>(&command);
+  if (options == nullptr || (!options->SeedGiven && options->Sweep.RunSeeds.empty()) ||
+      options->Sweep.OptionsText(options->Shard) != text) {
+    throw TOptionError("not the options of a sweep as segregation-batch writes them: '" +
+                       std::string(text) + "'");
+  }
+  return *options;
 }
 
 }  // namespace segregation

@@ -24,6 +24,9 @@ class TOptionError : public std::runtime_error {
 // included when a step lands on it). The values come back ascending, each once. Throws
 // TOptionError for an empty or malformed list or range, or a value beyond 32 bits.
 std::vector<int> ParseIntegerList(std::string_view option, std::string_view text);
+// Reads seeds as a comma list ("5", "5,9,12"), each as ReadSeed reads it. The seeds come back
+// ascending, each once. Throws TOptionError for an empty or malformed list or a seed out of range.
+std::vector<std::uint64_t> ParseSeedList(std::string_view option, std::string_view text);
 // The shortest text ParseIntegerList reads back as these values (ascending, each once):
 // "first:last:step" for three or more evenly spaced values, a comma list otherwise.
 std::string IntegerListText(const std::vector<int>& values);
@@ -57,6 +60,12 @@ using TCommand = std::variant<TBatchOptions, TMergeOptions, TInformation>;
 // accept. `clockSeed` gives the sweep's seed when --seed is not given.
 TCommand ParseCommandLine(int argc, const char* const* argv, std::uint64_t clockSeed,
                           int defaultJobs);
+
+// Reads the options of a sweep as a record file's first line holds them ("--agents 800 ...", as
+// TSweepSpec::OptionsText writes them, words apart by one space). Throws TOptionError for a text
+// that the command line refuses, that holds anything but a sweep's settings, or that is not
+// written as OptionsText writes it.
+TBatchOptions ParseSweepOptions(std::string_view text);
 
 // The program's name and version, as --version and the records' first line give them.
 std::string ProgramVersion();

@@ -137,11 +137,16 @@ void TOutputFile::Commit() {
     }
     return;
   }
+  // Stored before it is named: a disk that fills up as the system writes its buffers out says so
+  // here, and not later under the destination's name.
+  const bool storeFailed = !failed && temporary_ && fsync(fileno(stream_)) != 0;
+  const int storeError = errno;
   const bool closeFailed = std::fclose(stream_) != 0;
+  const int closeError = errno;
   stream_ = nullptr;
-  if (failed || closeFailed) {
+  if (failed || storeFailed || closeFailed) {
     Discard();
-    throw TOutputError(Failure(path_, failed ? error : errno));
+    throw TOutputError(Failure(path_, failed ? error : storeFailed ? storeError : closeError));
   }
   if (temporary_) {
     if (std::rename(writingPath_.c_str(), path_.c_str()) != 0) {

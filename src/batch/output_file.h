@@ -26,12 +26,13 @@ class TOutputFile {
   TOutputFile(const TOutputFile&) = delete;
   TOutputFile& operator=(const TOutputFile&) = delete;
 
-  std::FILE* Stream() const { return stream_; }
-  const std::string& Path() const { return path_; }
   // Where the contents go until Commit: the temporary file, or the destination itself.
   const std::string& WritingPath() const { return writingPath_; }
+  // Writes through a buffer; a failure shows in Commit.
   void Write(std::string_view text);
-  // Flushes and closes the file and gives it its name. Throws TOutputError when a write failed.
+  // Flushes the file, has the system store it (fsync), closes it and only then gives it its
+  // name. Throws TOutputError, and leaves no file, when any write, the flush, the storing, the
+  // close or the renaming failed.
   void Commit();
 
  private:

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -64,7 +65,7 @@ bool IsSvgName(const std::string& path) {
 }
 
 std::string PlotScript(const TSweepSpec& sweep, const std::vector<TSettingSummary>& summaries,
-                       const std::string& title, const std::string& output, bool svg) {
+                       const std::string& title, bool svg) {
   const bool byThreshold = sweep.ThresholdEighths.size() > 1 || sweep.Agents.size() == 1;
   // One line per centre mode and value of the other setting when that varies too.
   const bool otherVaries = byThreshold ? sweep.Agents.size() > 1 : false;
@@ -93,7 +94,7 @@ std::string PlotScript(const TSweepSpec& sweep, const std::vector<TSettingSummar
   std::string script;
   script += svg ? "set terminal svg size 900,1050 dynamic font 'sans,11'\n"
                 : "set terminal pngcairo size 900,1050 font 'sans,10'\n";
-  script += "set output " + Quote(output) + "\n";
+  script += "set output\n";
   script += "set termoption noenhanced\nset datafile missing 'NaN'\n";
   // A margin around the settings, so that a single one still makes an x range.
   const double margin = most > least ? (most - least) / 20 : (byThreshold ? 1 : 50);
@@ -150,7 +151,7 @@ std::string PlotScript(const TSweepSpec& sweep, const std::vector<TSettingSummar
   return script;
 }
 
-TPlotResult RunGnuplot(const std::string& script) {
+TPlotResult RunGnuplot(const std::string& script, TOutputFile& out) {
   const std::string gnuplot = FindOnPath("gnuplot");
   if (gnuplot.empty()) {
     return TPlotResult::NoGnuplot;
@@ -163,19 +164,44 @@ TPlotResult RunGnuplot(const std::string& script) {
   }
   const bool written =
       write(descriptor, script.data(), script.size()) == static_cast<ssize_t>(script.size());
-  close(descriptor);
+  const bool closed = close(descriptor) == 0;
   int status = -1;
-  if (written) {
+  std::size_t drawn = 0;
+  int figure[2] = {-1, -1};
+  if (written && closed && pipe(figure) == 0) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, figure[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, figure[0]);
+    posix_spawn_file_actions_addclose(&actions, figure[1]);
     const char* arguments[] = {gnuplot.c_str(), scriptPath.c_str(), nullptr};
     pid_t child = 0;
-    if (posix_spawn(&child, gnuplot.c_str(), nullptr, nullptr, const_cast<char**>(arguments),
-                    environ) == 0) {
-      waitpid(child, &status, 0);
+    const bool started = posix_spawn(&child, gnuplot.c_str(), &actions, nullptr,
+                                     const_cast<char**>(arguments), environ) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    close(figure[1]);
+    if (started) {
+      // The figure as gnuplot writes it; the output file's own checks catch a failed write.
+      char buffer[1 << 16];
+      for (;;) {
+        const ssize_t got = read(figure[0], buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) {
+          continue;
+        }
+        if (got <= 0) {
+          break;
+        }
+        out.Write(std::string_view(buffer, static_cast<std::size_t>(got)));
+        drawn += static_cast<std::size_t>(got);
+      }
+      while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+      }
     }
+    close(figure[0]);
   }
   unlink(scriptPath.c_str());
-  return written && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? TPlotResult::Drawn
-                                                                  : TPlotResult::Failed;
+  return drawn > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? TPlotResult::Drawn
+                                                                    : TPlotResult::Failed;
 }
 
 }  // namespace segregation

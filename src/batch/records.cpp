@@ -56,74 +56,110 @@ class TRecordLine {
   bool first_ = true;
 };
 
-// The keys every record starts with: which setting and which run.
-void RunKeys(TRecordLine& line, const TRunSettings& settings, int run, std::uint64_t seed) {
-  line.Integer(field::Agents, settings.Agents);
-  line.Word(field::Centres, CentresName(settings.TenCenters));
-  line.Integer(field::ThresholdEighths, settings.ThresholdEighths);
-  line.Real(field::ThresholdPercent, settings.ThresholdPercent());
-  line.Integer(field::Run, run);
-  line.Unsigned(field::Seed, seed);
-}
+// What one record is made of: a run's or a step's.
+struct TRecordValues {
+  const TRunSettings& Settings;
+  int Run;
+  std::uint64_t Seed;
+  const TRunRecord* Whole;  // a run record's
+  const TStepRecord& Step;  // a step record's step, or a run record's last step
+};
 
-std::string FieldNames(bool series) {
-  std::string names;
-  for (const std::string_view name : {field::Agents, field::Centres, field::ThresholdEighths,
-                                      field::ThresholdPercent, field::Run, field::Seed}) {
-    names += name;
-    names += ',';
+void AppendRecord(std::string& out, TRecordFormat format, bool series,
+                  const TRecordValues& values) {
+  TRecordLine line(out, format);
+  for (const TFieldSpec& spec : RecordFields) {
+    if (!(series ? spec.InStepRecords : spec.InRunRecords)) {
+      continue;
+    }
+    const std::string_view name = spec.Name;
+    switch (spec.Field) {
+      case TField::Agents:
+        line.Integer(name, values.Settings.Agents);
+        break;
+      case TField::Centres:
+        line.Word(name, CentresName(values.Settings.TenCenters));
+        break;
+      case TField::ThresholdEighths:
+        line.Integer(name, values.Settings.ThresholdEighths);
+        break;
+      case TField::ThresholdPercent:
+        line.Real(name, values.Settings.ThresholdPercent());
+        break;
+      case TField::Run:
+        line.Integer(name, values.Run);
+        break;
+      case TField::Seed:
+        line.Unsigned(name, values.Seed);
+        break;
+      case TField::Stopped:
+        line.Truth(name, values.Whole->Stopped);
+        break;
+      case TField::Steps:
+        line.Integer(name, values.Whole->Steps);
+        break;
+      case TField::Step:
+        line.Integer(name, values.Step.Step);
+        break;
+      case TField::Satisfied:
+        line.Integer(name, values.Step.Satisfied);
+        break;
+      case TField::Unsatisfied:
+        line.Integer(name, values.Step.Unsatisfied);
+        break;
+      case TField::LikeShare:
+        line.Real(name, values.Step.LikeShare);
+        break;
+      case TField::MeanCenterDistance:
+        line.Real(name, values.Step.MeanCenterDistance);
+        break;
+      case TField::FirstLikeShare:
+        line.Real(name, values.Whole->FirstLikeShare);
+        break;
+    }
   }
-  if (series) {
-    names += field::Step;
-  } else {
-    names += field::Stopped;
-    names += ',';
-    names += field::Steps;
-  }
-  for (const std::string_view name :
-       {field::Satisfied, field::Unsatisfied, field::LikeShare, field::MeanCenterDistance}) {
-    names += ',';
-    names += name;
-  }
-  if (!series) {
-    names += ',';
-    names += field::FirstLikeShare;
-  }
-  return names;
 }
 
 }  // namespace
 
-std::string RecordHeader(TRecordFormat format, bool series, std::string_view sweep) {
+std::vector<TFieldSpec> FieldsOf(bool series) {
+  std::vector<TFieldSpec> fields;
+  for (const TFieldSpec& spec : RecordFields) {
+    if (series ? spec.InStepRecords : spec.InRunRecords) {
+      fields.push_back(spec);
+    }
+  }
+  return fields;
+}
+
+std::string SweepLine(std::string_view program, std::string_view options) {
+  return std::string(program) + " records " + std::to_string(RecordsVersion) + " " +
+         std::string(options);
+}
+
+std::string RecordHeader(TRecordFormat format, bool series, std::string_view sweepLine) {
   if (format == TRecordFormat::Jsonl) {
     // The sweep line holds no quote or backslash: program name, version and options.
-    return "{\"sweep\":\"" + std::string(sweep) + "\"}\n";
+    return "{\"sweep\":\"" + std::string(sweepLine) + "\",\"" +
+           std::string(CentreDistanceUnitName) + "\":\"" + std::string(CentreDistanceUnit) +
+           "\"}\n";
   }
-  return "# " + std::string(sweep) + "\n" + FieldNames(series) + "\n";
+  std::string names;
+  for (const TFieldSpec& spec : FieldsOf(series)) {
+    names += (names.empty() ? "" : ",") + std::string(spec.Name);
+  }
+  return "# " + std::string(sweepLine) + "\n# " + std::string(CentreDistanceUnitName) + ": " +
+         std::string(CentreDistanceUnit) + "\n" + names + "\n";
 }
 
 void AppendRunRecord(std::string& out, TRecordFormat format, const TRunSettings& settings, int run,
                      const TRunRecord& record) {
-  TRecordLine line(out, format);
-  RunKeys(line, settings, run, record.Seed);
-  line.Truth(field::Stopped, record.Stopped);
-  line.Integer(field::Steps, record.Steps);
-  line.Integer(field::Satisfied, record.Last.Satisfied);
-  line.Integer(field::Unsatisfied, record.Last.Unsatisfied);
-  line.Real(field::LikeShare, record.Last.LikeShare);
-  line.Real(field::MeanCenterDistance, record.Last.MeanCenterDistance);
-  line.Real(field::FirstLikeShare, record.FirstLikeShare);
+  AppendRecord(out, format, false, {settings, run, record.Seed, &record, record.Last});
 }
 
 void AppendStepRecord(std::string& out, TRecordFormat format, const TRunSettings& settings, int run,
                       std::uint64_t seed, const TStepRecord& step) {
-  TRecordLine line(out, format);
-  RunKeys(line, settings, run, seed);
-  line.Integer(field::Step, step.Step);
-  line.Integer(field::Satisfied, step.Satisfied);
-  line.Integer(field::Unsatisfied, step.Unsatisfied);
-  line.Real(field::LikeShare, step.LikeShare);
-  line.Real(field::MeanCenterDistance, step.MeanCenterDistance);
+  AppendRecord(out, format, true, {settings, run, seed, nullptr, step});
 }
 
 }  // namespace segregation

@@ -22,17 +22,37 @@ std::vector<TRunSettings> TSweepSpec::Settings() const {
   return settings;
 }
 
-std::string TSweepSpec::OptionsText() const {
+std::uint64_t TSweepSpec::RunSeed(const TRunSettings& settings, int run) const {
+  return RunSeeds.empty() ? RunSeedOf(Seed, settings, run)
+                          : RunSeeds[static_cast<std::size_t>(run)];
+}
+
+std::string TSweepSpec::OptionsText(TShard shard) const {
   const std::string centres =
       TenCenters.size() == 2 ? "both" : std::string(CentresName(TenCenters.front()));
   std::string text = "--agents " + IntegerListText(Agents) + " --centres " + centres +
-                     " --threshold " + IntegerListText(ThresholdEighths) + " --runs " +
-                     std::to_string(Runs) + " --max-steps " + std::to_string(MaxSteps) +
-                     " --seed " + std::to_string(Seed);
+                     " --threshold " + IntegerListText(ThresholdEighths);
+  if (RunSeeds.empty()) {
+    text += " --runs " + std::to_string(Runs) + " --max-steps " + std::to_string(MaxSteps) +
+            " --seed " + std::to_string(Seed);
+  } else {
+    text += " --run-seed ";
+    for (std::size_t i = 0; i < RunSeeds.size(); ++i) {
+      text += (i == 0 ? "" : ",") + std::to_string(RunSeeds[i]);
+    }
+    text += " --max-steps " + std::to_string(MaxSteps);
+  }
   if (Series) {
     text += " --series";
   }
+  if (shard.Count > 1) {
+    text += " --shard " + std::to_string(shard.Index) + "/" + std::to_string(shard.Count);
+  }
   return text;
+}
+
+std::string TSweepSpec::OptionsText() const {
+  return OptionsText(TShard{});
 }
 
 TSweepPlan::TSweepPlan(const TSweepSpec& spec, TShard shard)
@@ -47,7 +67,7 @@ TRunTask TSweepPlan::Task(std::int64_t i) const {
 }
 
 std::uint64_t TSweepPlan::SeedOf(const TRunTask& task) const {
-  return RunSeedOf(spec_.Seed, settings_[static_cast<std::size_t>(task.Setting)], task.Run);
+  return spec_.RunSeed(settings_[static_cast<std::size_t>(task.Setting)], task.Run);
 }
 
 namespace {

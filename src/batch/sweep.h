@@ -11,6 +11,13 @@
 
 namespace segregation {
 
+// Slice `Index` of `Count` (0 <= Index < Count): the runs whose place in the sweep's order leaves
+// the remainder Index when divided by Count, so every slice gets a share of every setting.
+struct TShard {
+  int Index = 0;
+  int Count = 1;
+};
+
 // The settings and runs of a sweep: every combination of the listed agent counts, centre modes
 // and thresholds, each run `Runs` times. Lists are kept ascending, each value once; settings go
 // in the order centres (ten, then middle), agents, threshold.
@@ -21,18 +28,18 @@ struct TSweepSpec {
   int Runs = 1;
   int MaxSteps = 3000;
   std::uint64_t Seed = 0;
+  // Given run seeds (ascending, each once): each setting's runs are the runs of these seeds, in
+  // this order, and Runs is their number. Empty: run seeds follow from Seed.
+  std::vector<std::uint64_t> RunSeeds;
   bool Series = false;
 
   std::vector<TRunSettings> Settings() const;
-  // The options that make this sweep again, as one line: "--agents 800 --centres ten ...".
+  // The seed of run `run` of a setting.
+  std::uint64_t RunSeed(const TRunSettings& settings, int run) const;
+  // The options that make this sweep (or this shard of it) again, as one line:
+  // "--agents 800 --centres ten ...".
+  std::string OptionsText(TShard shard) const;
   std::string OptionsText() const;
-};
-
-// Slice `Index` of `Count` (0 <= Index < Count): the runs whose place in the sweep's order leaves
-// the remainder Index when divided by Count, so every slice gets a share of every setting.
-struct TShard {
-  int Index = 0;
-  int Count = 1;
 };
 
 // One run of a sweep: its setting (an index into the sweep's settings) and its index there.

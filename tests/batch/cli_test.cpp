@@ -8,62 +8,21 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "scratch_folder.h"
+#include "batch_program.h"
 
 namespace segregation {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct TFinished {
-  int Status = -1;  // the exit status, or 128 + the signal that ended it
-  std::string Out;
-  std::string Err;
-};
-
-class BatchProgram : public test::TScratchFolder {
- protected:
-  // Starts the program in the scratch folder with standard output and error in files.
-  pid_t Start(const std::vector<std::string>& arguments, const std::string& path = "") const {
-    const pid_t child = fork();
-    if (child == 0) {
-      if (chdir(folder_.c_str()) != 0 || !freopen("stdout", "w", stdout) ||
-          !freopen("stderr", "w", stderr)) {
-        _exit(120);
-      }
-      if (!path.empty()) {
-        setenv("PATH", path.c_str(), 1);
-      }
-      std::vector<char*> argv{const_cast<char*>(SEGREGATION_BATCH)};
-      for (const std::string& argument : arguments) {
-        argv.push_back(const_cast<char*>(argument.c_str()));
-      }
-      argv.push_back(nullptr);
-      execv(SEGREGATION_BATCH, argv.data());
-      _exit(127);
-    }
-    return child;
-  }
-  TFinished Wait(pid_t child) const {
-    int status = 0;
-    waitpid(child, &status, 0);
-    TFinished finished;
-    finished.Status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    finished.Out = Read(folder_ / "stdout");
-    finished.Err = Read(folder_ / "stderr");
-    fs::remove(folder_ / "stdout");
-    fs::remove(folder_ / "stderr");
-    return finished;
-  }
-  TFinished Run(const std::vector<std::string>& arguments, const std::string& path = "") const {
-    return Wait(Start(arguments, path));
-  }
-};
+using test::BatchProgram;
+using test::TFinished;
 
 struct TRefusal {
   std::vector<std::string> Arguments;
@@ -105,18 +64,17 @@ INSTANTIATE_TEST_SUITE_P(
         TRefusal{{"--threshold", "0:9"}, "--threshold '0:9'"},
         TRefusal{{"--threshold=-1"}, "--threshold '-1'"},
         TRefusal{{"--threshold", "1:8:0"}, "--threshold '1:8:0'"},
-        TRefusal{{"--centres", "three"}, "--centres 'three'"},
+        TRefusal{{"--centres", "three"}, "--centres: three not in {ten,middle,both}"},
         TRefusal{{"--runs", "0"}, "--runs '0'"}, TRefusal{{"--runs", "many"}, "--runs 'many'"},
         TRefusal{{"--max-steps", "0"}, "--max-steps '0'"},
         TRefusal{{"--seed", "-3"}, "--seed '-3'"}, TRefusal{{"--jobs", "0"}, "--jobs '0'"},
         TRefusal{{"--shard", "4/4"}, "--shard '4/4'"},
         TRefusal{{"--shard", "1/0"}, "--shard '1/0'"}, TRefusal{{"--shard", "2"}, "--shard '2'"},
         TRefusal{{"--shard", "-1/4"}, "--shard '-1/4'"},
-        TRefusal{{"--format", "xml"}, "--format 'xml'"},
-        TRefusal{{"--plot", "figure.pdf"}, "--plot 'figure.pdf'"},
-        TRefusal{{"--out", "no/such/folder/x.csv"}, "--out 'no/such/folder/x.csv'"},
-        TRefusal{{"--plot", "no/such/folder/x.png"}, "--plot 'no/such/folder/x.png'"},
-        TRefusal{{"--runs"}, "--runs"}));
+        TRefusal{{"--format", "xml"}, "--format: xml not in {csv,jsonl}"},
+        TRefusal{{"--seed", "9007199254740992"}, "--seed '9007199254740992'"},
+        TRefusal{{"--run-seed", "5,x"}, "--run-seed '5,x'"},
+        TRefusal{{"--plot", "figure.pdf"}, "--plot 'figure.pdf'"}, TRefusal{{"--runs"}, "--runs"}));
 
 TEST_F(BatchProgram, TheSameCommandGivesTheSameFileOnAnyNumberOfThreads) {
   const std::vector<std::string> sweep = {"--runs", "4", "--threshold", "2:4", "--centres", "both",
@@ -130,14 +88,15 @@ TEST_F(BatchProgram, TheSameCommandGivesTheSameFileOnAnyNumberOfThreads) {
   ASSERT_EQ(Run(with({"--jobs", "1", "--out", "c.csv"})).Status, 0);
   const TFinished toStdout = Run(with({"--jobs", "3"}));
   const std::string records = Read(folder_ / "a.csv");
-  EXPECT_EQ(std::count(records.begin(), records.end(), '\n'), 2 + 24);
+  EXPECT_EQ(std::count(records.begin(), records.end(), '\n'), 3 + 24);
   EXPECT_EQ(Read(folder_ / "b.csv"), records);
   EXPECT_EQ(Read(folder_ / "c.csv"), records);
   EXPECT_EQ(toStdout.Out, records);
   EXPECT_EQ(toStdout.Err, "") << "--quiet";
-  EXPECT_EQ(records.substr(0, records.find('\n')),
-            "# segregation-batch 1.0 --agents 800 --centres both --threshold 2:4 --runs 4 "
-            "--max-steps 300 --seed 9");
+  EXPECT_EQ(
+      records.substr(0, records.find('\n')),
+      "# segregation-batch 1.0 records 2 --agents 800 --centres both --threshold 2:4 --runs 4 "
+      "--max-steps 300 --seed 9");
 }
 
 // Without --seed the clock gives the sweep's seed; the file's first line and the summary show
@@ -236,10 +195,51 @@ TEST_F(BatchProgram, MergesShardFiles) {
   const TFinished merged = Run({"merge", "part23", "part03", "part13"});
   ASSERT_EQ(merged.Status, 0) << merged.Err;
   EXPECT_EQ(merged.Out, Read(folder_ / "part01"));
-  const TFinished refused = Run({"merge", "part03", "part03"});
+  const TFinished refused = Run({"merge", "--out", "merged", "part03", "part03", "part13"});
   EXPECT_EQ(refused.Status, 1);
-  EXPECT_NE(refused.Err.find("the same record is in 'part03' and 'part03'"), std::string::npos)
-      << refused.Err;
+  EXPECT_EQ(refused.Err,
+            "segregation-batch: merge: 'part03' line 1: shard 0/3 again, as in 'part03'\n");
+  EXPECT_FALSE(fs::exists(folder_ / "merged"));
+}
+
+// A run seed met anywhere (a record, the window) makes that run again: a sweep's records, made
+// again from their seeds alone, are the same runs step for step.
+TEST_F(BatchProgram, RunSeedsMakeTheRunsOfASweepAgain) {
+  const TFinished sweep =
+      Run({"--runs", "3", "--threshold", "2,6", "--centres", "middle", "--max-steps", "80",
+           "--seed", "21", "--series", "--quiet", "--format", "jsonl", "--out", "sweep.jsonl"});
+  ASSERT_EQ(sweep.Status, 0) << sweep.Err;
+  std::istringstream lines(Read(folder_ / "sweep.jsonl"));
+  std::string line;
+  std::getline(lines, line);
+  std::map<std::string, std::string> bySeed;  // the threshold-6 steps of each run, by seed
+  while (std::getline(lines, line)) {
+    if (line.find("\"threshold_eighths\":6,") == std::string::npos) {
+      continue;
+    }
+    const std::size_t at = line.find("\"seed\":") + 7;
+    const std::string seed = line.substr(at, line.find(',', at) - at);
+    // The run's index differs: it is the seed's place in the list given.
+    const std::size_t run = line.find("\"run\":");
+    bySeed[seed] += line.substr(0, run) + line.substr(line.find(',', run) + 1) + "\n";
+  }
+  ASSERT_EQ(bySeed.size(), 3u);
+  for (const auto& [seed, steps] : bySeed) {
+    const TFinished again = Run({"--run-seed", seed, "--threshold", "6", "--centres", "middle",
+                                 "--max-steps", "80", "--series", "--quiet", "--format", "jsonl"});
+    ASSERT_EQ(again.Status, 0) << again.Err;
+    std::istringstream out(again.Out);
+    std::getline(out, line);
+    EXPECT_NE(line.find("--run-seed " + seed + " --max-steps 80 --series\""), std::string::npos)
+        << line;
+    std::string made;
+    while (std::getline(out, line)) {
+      EXPECT_NE(line.find("\"run\":0,"), std::string::npos) << line;
+      const std::size_t run = line.find("\"run\":");
+      made += line.substr(0, run) + line.substr(line.find(',', run) + 1) + "\n";
+    }
+    EXPECT_EQ(made, steps) << "seed " << seed;
+  }
 }
 
 }  // namespace

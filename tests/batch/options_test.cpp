@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "options.h"
+#include "sweep.h"
 
 namespace segregation {
 namespace {
@@ -50,7 +51,8 @@ TEST_P(MalformedList, IsRefusedNamingOptionAndValue) {
 INSTANTIATE_TEST_SUITE_P(Lists, MalformedList,
                          ::testing::Values("", ",", "1,", ",1", "1,,2", "a", "1.5", " 1", "1 ",
                                            "0x10", "5:1", "1:10:0", "1:10:-1", "1:2:3:4",
-                                           "1:", ":2", "2147483648", "0:2000000"));
+                                           "1:", ":2", "2147483648", "0:2000000", "+1", "-", "1:-",
+                                           "1,2,\xD9\xA3"));
 
 TEST(IntegerListText, IsTheShortestTextThatReadsBack) {
   const std::vector<std::pair<std::vector<int>, std::string>> cases = {
@@ -89,20 +91,13 @@ TEST(CommandLine, DefaultsAreTheWindowsSettingsOnEveryCore) {
 }
 
 TEST(CommandLine, ReadsASweepAndRepeatsItInItsOptionsText) {
-  const auto options = std::get<TBatchOptions>(Parse({"--agents",    "200:1600:200",
-                                                      "--threshold", "0,4,8",
-                                                      "--centres",   "both",
-                                                      "--runs",      "100",
-                                                      "--max-steps", "50",
-                                                      "--seed",      "18446744073709551615",
-                                                      "--jobs",      "3",
-                                                      "--shard",     "2/4",
-                                                      "--format",    "jsonl",
-                                                      "--series",    "--out",
-                                                      "x.jsonl",     "--plot",
-                                                      "x.SVG",       "--quiet"}));
+  const auto options = std::get<TBatchOptions>(Parse(
+      {"--agents", "200:1600:200", "--threshold", "0,4,8",  "--centres",        "both",   "--runs",
+       "100",      "--max-steps",  "50",          "--seed", "9007199254740991", "--jobs", "3",
+       "--shard",  "2/4",          "--format",    "jsonl",  "--series",         "--out",  "x.jsonl",
+       "--plot",   "x.SVG",        "--quiet"}));
   EXPECT_EQ(options.Sweep.TenCenters, (std::vector<bool>{true, false}));
-  EXPECT_EQ(options.Sweep.Seed, 18446744073709551615u);
+  EXPECT_EQ(options.Sweep.Seed, 9007199254740991u);
   EXPECT_TRUE(options.SeedGiven);
   EXPECT_EQ(options.Jobs, 3);
   EXPECT_EQ(options.Shard.Index, 2);
@@ -113,7 +108,80 @@ TEST(CommandLine, ReadsASweepAndRepeatsItInItsOptionsText) {
   EXPECT_TRUE(options.Quiet);
   EXPECT_EQ(options.Sweep.OptionsText(),
             "--agents 200:1600:200 --centres both --threshold 0:8:4 --runs 100 --max-steps 50 "
-            "--seed 18446744073709551615 --series");
+            "--seed 9007199254740991 --series");
+  EXPECT_EQ(options.Sweep.OptionsText(options.Shard),
+            "--agents 200:1600:200 --centres both --threshold 0:8:4 --runs 100 --max-steps 50 "
+            "--seed 9007199254740991 --series --shard 2/4");
+}
+
+// Given run seeds make the runs: each setting's runs are theirs, ascending, each once.
+TEST(CommandLine, RunSeedsAreTheRunsOfEachSetting) {
+  const auto options = std::get<TBatchOptions>(
+      Parse({"--run-seed", "9007199254740991,5, 17 ,5", "--threshold", "2,3", "--series"}));
+  EXPECT_EQ(options.Sweep.RunSeeds, (std::vector<std::uint64_t>{5, 17, 9007199254740991}));
+  EXPECT_EQ(options.Sweep.Runs, 3);
+  const TSweepPlan plan(options.Sweep);
+  ASSERT_EQ(plan.Count(), 6);
+  EXPECT_EQ(plan.SeedOf(plan.Task(4)), 17u) << "setting 1, run 1";
+  EXPECT_EQ(options.Sweep.OptionsText(),
+            "--agents 800 --centres ten --threshold 2,3 --run-seed 5,17,9007199254740991 "
+            "--max-steps 3000 --series");
+  EXPECT_EQ(ParseSweepOptions(options.Sweep.OptionsText()).Sweep.RunSeeds, options.Sweep.RunSeeds);
+}
+
+// Each text refused names the option and the value (CLI11's own refusals included), and seeds
+// have 53 bits everywhere.
+TEST(CommandLine, RefusesNamingTheOptionAndTheValue) {
+  const std::vector<std::pair<std::vector<const char*>, std::string>> cases = {
+      {{"--seed", "9007199254740992"}, "--seed '9007199254740992': expected a whole number"},
+      {{"--run-seed", "1,9007199254740992"}, "--run-seed '1,9007199254740992'"},
+      {{"--run-seed", "1,,2"}, "--run-seed '1,,2'"},
+      {{"--run-seed", "-1"}, "--run-seed '-1'"},
+      {{"--run-seed", "3", "--runs", "2"}, "--runs excludes --run-seed"},
+      {{"--run-seed", "3", "--seed", "2"}, "--seed excludes --run-seed"},
+      {{"--runs", "010"}, ""},  // plain decimal: leading zeros are read, not octal
+      {{"--runs", "0x10"}, "--runs '0x10': not a whole number"},
+      {{"--runs", "+5"}, "--runs '+5': not a whole number"},
+      {{"--runs", " 5"}, "--runs ' 5': not a whole number"},
+      {{"--runs", "2147483648"}, "--runs '2147483648': must be from 1 to 2147483647"},
+      {{"--max-steps", "0"}, "--max-steps '0': must be 1 or more"},
+      {{"--jobs", "1025"}, "--jobs '1025': must be from 1 to 1024"},
+      {{"--shard", "1/"}, "--shard '1/': expected K/N"},
+      {{"--shard", "0/2147483648"}, "--shard '0/2147483648': expected K/N"},
+      {{"--centres", "Ten"}, "--centres: Ten not in {ten,middle,both}"},
+      {{"--format", "json"}, "--format: json not in {csv,jsonl}"},
+  };
+  for (const auto& [arguments, says] : cases) {
+    if (says.empty()) {
+      EXPECT_EQ(std::get<TBatchOptions>(Parse(arguments)).Sweep.Runs, 10);
+      continue;
+    }
+    try {
+      Parse(arguments);
+      ADD_FAILURE() << "accepted " << arguments.back();
+    } catch (const TOptionError& error) {
+      EXPECT_NE(std::string(error.what()).find(says), std::string::npos)
+          << error.what() << "\n  expected: " << says;
+    }
+  }
+}
+
+// A record file's options line is read back only as the runner writes it.
+TEST(SweepOptions, AreReadBackOnlyAsWritten) {
+  const std::string text =
+      "--agents 800 --centres both --threshold 0:8 --runs 100 "
+      "--max-steps 3000 --seed 1 --shard 3/4";
+  const TBatchOptions options = ParseSweepOptions(text);
+  EXPECT_EQ(options.Sweep.OptionsText(options.Shard), text);
+  for (const char* other :
+       {"--agents 800 --centres both --threshold 0:8 --runs 100 --max-steps 3000",
+        "--agents 800 --centres both --threshold 0:8 --runs 100 --max-steps 3000 --seed 01",
+        "--agents 800  --centres both --threshold 0:8 --runs 100 --max-steps 3000 --seed 1",
+        "--agents 800 --centres both --threshold 0:8 --runs 100 --max-steps 3000 --seed 1 "
+        "--out x",
+        "--help", "merge x", ""}) {
+    EXPECT_THROW(ParseSweepOptions(other), TOptionError) << other;
+  }
 }
 
 TEST(CommandLine, AnOptionGivenAgainOverridesItsEarlierValue) {

@@ -9,18 +9,24 @@
 namespace segregation {
 namespace {
 
-// Other programs read these names in this order.
-TEST(RecordHeader, NamesTheSweepThenTheFields) {
-  EXPECT_EQ(RecordHeader(TRecordFormat::Csv, false, "segregation-batch 1.0 --seed 7"),
-            "# segregation-batch 1.0 --seed 7\n"
+// Other programs read these names in this order; the first line names the records' version and
+// the second the centre distance's unit.
+TEST(RecordHeader, NamesTheSweepTheUnitThenTheFields) {
+  const std::string sweep = SweepLine("segregation-batch 1.0", "--seed 7");
+  EXPECT_EQ(sweep, "segregation-batch 1.0 records 2 --seed 7");
+  EXPECT_EQ(RecordHeader(TRecordFormat::Csv, false, sweep),
+            "# segregation-batch 1.0 records 2 --seed 7\n"
+            "# mean_centre_distance_unit: cells\n"
             "agents,centres,threshold_eighths,threshold_percent,run,seed,stopped,steps,satisfied,"
             "unsatisfied,like_share,mean_centre_distance,like_share_step1\n");
-  EXPECT_EQ(RecordHeader(TRecordFormat::Csv, true, "segregation-batch 1.0 --seed 7 --series"),
-            "# segregation-batch 1.0 --seed 7 --series\n"
+  EXPECT_EQ(RecordHeader(TRecordFormat::Csv, true, sweep),
+            "# segregation-batch 1.0 records 2 --seed 7\n"
+            "# mean_centre_distance_unit: cells\n"
             "agents,centres,threshold_eighths,threshold_percent,run,seed,step,satisfied,"
             "unsatisfied,like_share,mean_centre_distance\n");
-  EXPECT_EQ(RecordHeader(TRecordFormat::Jsonl, false, "segregation-batch 1.0 --seed 7"),
-            "{\"sweep\":\"segregation-batch 1.0 --seed 7\"}\n");
+  EXPECT_EQ(RecordHeader(TRecordFormat::Jsonl, false, sweep),
+            "{\"sweep\":\"segregation-batch 1.0 records 2 --seed 7\","
+            "\"mean_centre_distance_unit\":\"cells\"}\n");
 }
 
 const TRunRecord AFinishedRun{

@@ -19,11 +19,12 @@ check() {
     echo "the merged shards differ from the unsharded sweep: $*" >&2
     exit 1
   fi
+  records() { grep -cv '^#\|^agents,\|^{"sweep"' "$1"; }
   for k in 0 1 2 3; do
     # Every shard holds some runs, and fewer than the whole.
-    [[ $(wc -l <"$name.$k") -gt 2 && $(wc -l <"$name.$k") -lt $(wc -l <"$name.whole") ]]
+    [[ $(records "$name.$k") -gt 0 && $(records "$name.$k") -lt $(records "$name.whole") ]]
   done
-  echo "$name: $(grep -cv '^#\|^agents,\|^{"sweep"' "$name.whole") records, the merged shards equal the whole"
+  echo "$name: $(records "$name.whole") records, the merged shards equal the whole"
 }
 
 check runs --runs 6 --threshold 0:8:2 --centres both --max-steps 400 --seed 11

@@ -1,0 +1,69 @@
+#pragma once
+
+// The segregation-batch program run as a child process in a scratch folder.
+#include <gtest/gtest.h>
+
+#include <grp.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "scratch_folder.h"
+
+namespace segregation::test {
+
+struct TFinished {
+  int Status = -1;  // the exit status, or 128 + the signal that ended it
+  std::string Out;
+  std::string Err;
+};
+
+class BatchProgram : public TScratchFolder {
+ protected:
+  // Starts the program in the scratch folder with standard output and error in files; with
+  // `asNobody`, a program started by root runs as the unprivileged user nobody.
+  pid_t Start(const std::vector<std::string>& arguments, const std::string& path = "",
+              bool asNobody = false) const {
+    const pid_t child = fork();
+    if (child == 0) {
+      if (chdir(folder_.c_str()) != 0 || !freopen("stdout", "w", stdout) ||
+          !freopen("stderr", "w", stderr)) {
+        _exit(120);
+      }
+      if (asNobody && geteuid() == 0 &&
+          (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) {
+        _exit(121);
+      }
+      if (!path.empty()) {
+        setenv("PATH", path.c_str(), 1);
+      }
+      std::vector<char*> argv{const_cast<char*>(SEGREGATION_BATCH)};
+      for (const std::string& argument : arguments) {
+        argv.push_back(const_cast<char*>(argument.c_str()));
+      }
+      argv.push_back(nullptr);
+      execv(SEGREGATION_BATCH, argv.data());
+      _exit(127);
+    }
+    return child;
+  }
+  TFinished Wait(pid_t child) const {
+    int status = 0;
+    waitpid(child, &status, 0);
+    TFinished finished;
+    finished.Status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    finished.Out = Read(folder_ / "stdout");
+    finished.Err = Read(folder_ / "stderr");
+    std::filesystem::remove(folder_ / "stdout");
+    std::filesystem::remove(folder_ / "stderr");
+    return finished;
+  }
+  TFinished Run(const std::vector<std::string>& arguments, const std::string& path = "") const {
+    return Wait(Start(arguments, path));
+  }
+};
+
+}  // namespace segregation::test
