@@ -1,6 +1,5 @@
 #include "page_model.h"
 
-#include <charconv>
 #include <stdexcept>
 
 #include "number_text.h"
@@ -9,11 +8,6 @@ namespace segregation {
 namespace {
 
 constexpr int GridExtent = 40;
-
-// The blanks a seed's text may have around it.
-bool IsBlank(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
 
 }  // namespace
 
@@ -24,22 +18,6 @@ TPageModel::TPageModel()
   NewRun(window_.AgentCount, window_.TenCentersChecked, settings_.ThresholdEighths, std::nullopt);
 }
 
-std::optional<std::uint64_t> TPageModel::ReadSeed(std::string_view text) {
-  while (!text.empty() && IsBlank(text.front())) {
-    text.remove_prefix(1);
-  }
-  while (!text.empty() && IsBlank(text.back())) {
-    text.remove_suffix(1);
-  }
-  std::uint64_t seed = 0;
-  const char* end = text.data() + text.size();
-  const auto [stop, error] = std::from_chars(text.data(), end, seed, 10);
-  if (text.empty() || error != std::errc() || stop != end) {
-    return std::nullopt;
-  }
-  return seed;
-}
-
 bool TPageModel::NewRun(std::string_view countText, bool tenCenters, int thresholdEighths,
                         std::optional<std::string_view> seedText) {
   message_.clear();
@@ -47,8 +25,8 @@ bool TPageModel::NewRun(std::string_view countText, bool tenCenters, int thresho
   if (seedText) {
     seed = ReadSeed(*seedText);
     if (!seed) {
-      message_ = "'" + std::string(*seedText) +
-                 "' is not a valid seed: give a whole number from 0 to 18446744073709551615.";
+      message_ = "'" + std::string(*seedText) + "' is not a valid seed: give a whole number from 0 to " +
+                 std::to_string(LargestSeed) + ".";
       return false;
     }
   }

@@ -57,9 +57,6 @@ class TPageModel {
   std::string ExportData() const;
   const std::string& Message() const { return message_; }
 
-  // The seed the window's "Setup with Seed" reads from a text, if it is one.
-  static std::optional<std::uint64_t> ReadSeed(std::string_view text);
-
  private:
   // Finds the cells whose look changed since it last looked.
   void LookAgain();

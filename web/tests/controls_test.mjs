@@ -233,12 +233,14 @@ PageTest('the like share is drawn as a blue third series when shown', async (pag
 
 PageTest('Setup with Seed refuses a bad seed; Repeat This Run gives the same series', async (page) => {
   const seed = await Seed(page);
-  await SetupWithSeed(page, '12 apples');
-  Same(await Text(page, 'message_text'),
-       "'12 apples' is not a valid seed: give a whole number from 0 to 18446744073709551615.",
-       'the message');
-  Same(await Seed(page), seed, 'the seed after a refused one');
-  await page.click('#message_ok');
+  for (const typed of ['12 apples', '9007199254740992', '-1', '']) {
+    await SetupWithSeed(page, typed);
+    Same(await Text(page, 'message_text'),
+         `'${typed}' is not a valid seed: give a whole number from 0 to 9007199254740991.`,
+         'the message');
+    Same(await Seed(page), seed, 'the seed after a refused one');
+    await page.click('#message_ok');
+  }
 
   await SetupWithSeed(page, '  7 ');
   Same(await Seed(page), '7', 'the seed typed');

@@ -12,7 +12,7 @@ const Runs = [
   { agents: 800, centres: 'ten', eighths: 0, seed: 77, maxSteps: 3000 },
   { agents: 1400, centres: 'ten', eighths: 4, seed: 5, maxSteps: 800 },
   { agents: 300, centres: 'middle', eighths: 2, seed: 9007199254740991, maxSteps: 1000 },
-  { agents: 800, centres: 'ten', eighths: 8, seed: '18446744073709551615', maxSteps: 300 },
+  { agents: 800, centres: 'ten', eighths: 8, seed: 0, maxSteps: 300 },
 ];
 
 // The run made in the page's model, exported when it stopped or reached its limit, in one task so
