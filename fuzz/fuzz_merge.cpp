@@ -38,9 +38,14 @@ bool Merge(const std::vector<std::string>& texts, std::string& merged, std::stri
     return true;
   } catch (const segregation::TMergeError& error) {
     const std::string_view message = error.what();
-    if (!(message.starts_with("'a'") || message.starts_with("'b'") ||
-          message.starts_with("'c'") || message.starts_with("shard "))) {
+    if (!(message.starts_with("'a'") || message.starts_with("'b'") || message.starts_with("'c'") ||
+          message.starts_with("shard "))) {
       Fail("a refusal names no file", input, message);
+    }
+    for (const char c : message) {
+      if (static_cast<unsigned char>(c) < 0x20) {
+        Fail("a refusal holds a control character", input, message);
+      }
     }
     return false;
   }
@@ -50,8 +55,8 @@ std::size_t RecordLines(const std::string& text) {
   std::size_t records = 0;
   std::istringstream lines(text);
   for (std::string line; std::getline(lines, line);) {
-    records += !(line.starts_with("#") || line.starts_with("agents,") ||
-                 line.starts_with("{\"sweep\""));
+    records +=
+        !(line.starts_with("#") || line.starts_with("agents,") || line.starts_with("{\"sweep\""));
   }
   return records;
 }

@@ -36,9 +36,14 @@ void CheckAscending(const TValues& values, std::string_view text) {
 }
 
 void CheckRefusal(const TOptionError& error, std::string_view option, std::string_view text) {
-  const std::string named = std::string(option) + " '" + std::string(text) + "': ";
-  if (std::string_view(error.what()).substr(0, named.size()) != named) {
-    Fail("a refusal does not name the option and the text", text, error.what());
+  const std::string named = std::string(option) + " '" + segregation::Shown(text) + "': ";
+  const std::string_view message = error.what();
+  if (message.substr(0, named.size()) != named) {
+    Fail("a refusal does not name the option and the text", text, message);
+  }
+  if (std::any_of(message.begin(), message.end(),
+                  [](char c) { return static_cast<unsigned char>(c) < 0x20; })) {
+    Fail("a refusal holds a control character", text, message);
   }
 }
 
@@ -86,7 +91,13 @@ void CommandLine(std::string_view text) {
     if (again.Sweep.OptionsText(again.Shard) != line) {
       Fail("a sweep's options line reads back otherwise", text, line);
     }
-  } catch (const TOptionError&) {
+  } catch (const TOptionError& error) {
+    const std::string_view message = error.what();
+    if (message.empty() || std::any_of(message.begin(), message.end(), [](char c) {
+          return static_cast<unsigned char>(c) < 0x20;
+        })) {
+      Fail("a command line's refusal is empty or holds a control character", text, message);
+    }
   }
 }
 

@@ -128,7 +128,7 @@ std::vector<std::string_view> SplitAt(std::string_view text, char separator) {
 }
 
 std::string Quoted(std::string_view text) {
-  return "'" + std::string(text) + "'";
+  return "'" + Shown(text) + "'";
 }
 
 // Where a line of a file is, for messages: "'part1.csv' line 7".
@@ -229,7 +229,7 @@ void ReadHeader(TSource& source) {
     throw TMergeError(At(source.Name, 1) + ": records " + std::to_string(*version) +
                       "; this merge reads records " + std::to_string(RecordsVersion) + " only");
   }
-  source.Program = "segregation-batch " + std::string(words[1]);
+  source.Program = "segregation-batch " + Shown(words[1]);
   const std::size_t optionsStart = words[4].data() - sweepLine.data();
   try {
     source.Sweep = ParseSweepOptions(std::string_view(sweepLine).substr(optionsStart));

@@ -16,9 +16,24 @@
 
 namespace segregation {
 
+std::string Shown(std::string_view text) {
+  std::string shown;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) {
+      constexpr char digits[] = "0123456789ABCDEF";
+      shown += "\\x";
+      shown += digits[byte >> 4];
+      shown += digits[byte & 15];
+    } else {
+      shown += c;
+    }
+  }
+  return shown;
+}
+
 TOptionError::TOptionError(std::string_view option, std::string_view value, std::string_view reason)
-    : std::runtime_error(std::string(option) + " '" + std::string(value) +
-                         "': " + std::string(reason)) {}
+    : std::runtime_error(std::string(option) + " '" + Shown(value) + "': " + std::string(reason)) {}
 
 std::string ProgramVersion() {
   return std::string("segregation-batch ") + SEGREGATION_VERSION;
@@ -357,7 +372,7 @@ TCommand ParseCommandLine(int argc, const char* const* argv, std::uint64_t clock
     if (refusal) {
       throw TOptionError(*refusal);
     }
-    throw TOptionError(OneLine(error.what()));
+    throw TOptionError(Shown(OneLine(error.what())));
   }
 
   if (mergeCommand->parsed()) {
@@ -400,7 +415,7 @@ TBatchOptions ParseSweepOptions(std::string_view text) {
   if (options == nullptr || (!options->SeedGiven && options->Sweep.RunSeeds.empty()) ||
       options->Sweep.OptionsText(options->Shard) != text) {
     throw TOptionError("not the options of a sweep as segregation-batch writes them: '" +
-                       std::string(text) + "'");
+                       Shown(text) + "'");
   }
   return *options;
 }

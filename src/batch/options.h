@@ -13,6 +13,10 @@
 
 namespace segregation {
 
+// A text as messages show it: control characters (a line end, an escape, a zero byte) written
+// as \xNN, so that a message is one line and shows the text exactly, whatever it holds.
+std::string Shown(std::string_view text);
+
 // A value the command line does not accept. Its message names the option and the value.
 class TOptionError : public std::runtime_error {
  public:

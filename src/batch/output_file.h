@@ -26,8 +26,6 @@ class TOutputFile {
   TOutputFile(const TOutputFile&) = delete;
   TOutputFile& operator=(const TOutputFile&) = delete;
 
-  // Where the contents go until Commit: the temporary file, or the destination itself.
-  const std::string& WritingPath() const { return writingPath_; }
   // Writes through a buffer; a failure shows in Commit.
   void Write(std::string_view text);
   // Flushes the file, has the system store it (fsync), closes it and only then gives it its
@@ -39,7 +37,7 @@ class TOutputFile {
   void Discard();
 
   std::string path_;
-  std::string writingPath_;
+  std::string writingPath_;  // until Commit: the temporary file, or the destination itself
   std::FILE* stream_ = nullptr;
   bool temporary_ = false;
   int slot_ = -1;  // in the list of temporary files removed when a second signal ends the program

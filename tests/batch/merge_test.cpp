@@ -140,7 +140,7 @@ TEST_F(MergeRecords, RefusesWhatIsNotTheShardsOfOneSweepNamingFileAndLine) {
   edited("pixels", [](auto& l) { l[1] = "# mean_centre_distance_unit: pixels\n"; });
   edited("names", [](auto& l) { l[2].replace(l[2].find("seed"), 4, "sead"); });
   edited("field", [](auto& l) { l[6].replace(l[6].find(",ten,"), 5, ",tan,"); });
-  edited("version", [](auto& l) { l[0].replace(l[0].find("1.0"), 3, "1.1"); });
+  edited("version", [](auto& l) { l[0].replace(l[0].find("1.0"), 3, "1.1\x1b[2J"); });
   edited("options", [](auto& l) { l[0].replace(l[0].find("--runs 3"), 8, "--runs 03"); });
   WriteFile(Path("plain"), "agents,centres\n1,ten\n");
   WriteFile(Path("empty"), "");
@@ -167,7 +167,9 @@ TEST_F(MergeRecords, RefusesWhatIsNotTheShardsOfOneSweepNamingFileAndLine) {
       {{"p0", "pixels", "p2"}, "'pixels' line 2: expected '# mean_centre_distance_unit: cells'"},
       {{"p0", "names", "p2"}, "'names' line 3: 'sead' is not a field"},
       {{"p0", "field", "p2"}, "'field' line 7: 'centres' holds 'tan'"},
-      {{"p0", "version", "p2"}, "'version' line 1: written by segregation-batch 1.1"},
+      {{"p0", "version", "p2"},
+       "'version' line 1: written by segregation-batch 1.1\\x1B[2J, 'p0' by segregation-batch "
+       "1.0"},
       {{"p0", "options", "p2"}, "'options' line 1: not the options of a sweep"},
       {{"p0", "p1", "p2", "p0"}, "'p0' line 1: shard 0/3 again, as in 'p0'"},
       {{"plain"}, "'plain' is not a record file of segregation-batch"},
@@ -245,7 +247,8 @@ TEST_F(OutputFile, IsWrittenBesideItsDestinationAndNamedWhenComplete) {
   const std::string path = Path("records.csv");
   {
     TOutputFile out(path);
-    EXPECT_EQ(fs::path(out.WritingPath()).parent_path(), folder_);
+    ASSERT_EQ(Entries().size(), 1u);
+    EXPECT_EQ(Entries().front().rfind(".records.csv.", 0), 0u) << "a hidden name beside it";
     out.Write("half");
     EXPECT_FALSE(fs::exists(path)) << "not before it is complete";
     out.Write(" and whole\n");
@@ -273,7 +276,6 @@ TEST_F(OutputFile, LeftUncommittedIsRemovedAndTheOldFileKept) {
 
 TEST_F(OutputFile, WritesInPlaceWhatIsNoRegularFile) {
   TOutputFile out("/dev/null");
-  EXPECT_EQ(out.WritingPath(), "/dev/null");
   out.Write("nothing");
   EXPECT_NO_THROW(out.Commit());
 }

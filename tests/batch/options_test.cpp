@@ -150,6 +150,9 @@ TEST(CommandLine, RefusesNamingTheOptionAndTheValue) {
       {{"--shard", "0/2147483648"}, "--shard '0/2147483648': expected K/N"},
       {{"--centres", "Ten"}, "--centres: Ten not in {ten,middle,both}"},
       {{"--format", "json"}, "--format: json not in {csv,jsonl}"},
+      // Control characters are shown, not sent to the terminal.
+      {{"--runs", "1\n\x1b[2J"}, "--runs '1\\x0A\\x1B[2J': not a whole number"},
+      {{"--format", "\x1b[2J"}, "--format: \\x1B[2J not in {csv,jsonl}"},
   };
   for (const auto& [arguments, says] : cases) {
     if (says.empty()) {
