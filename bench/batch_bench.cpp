@@ -10,13 +10,19 @@
 namespace segregation {
 namespace {
 
+// The default settings with this seed.
+TRunSettings Seeded(std::uint64_t seed) {
+  TRunSettings settings;
+  settings.Seed = seed;
+  return settings;
+}
+
 // One default run per iteration, each with its own seed.
 void BM_DefaultRun(benchmark::State& state) {
   std::uint64_t seed = 1;
   std::int64_t steps = 0;
   for (auto _ : state) {
-    const TRunRecord run =
-        MakeRun({800, true, 3, 3000}, RunSeedOf(1, {}, static_cast<int>(seed++)));
+    const TRunRecord run = MakeRun(Seeded(RunSeedOf(1, {}, static_cast<int>(seed++))), 3000);
     steps += run.Steps;
     benchmark::DoNotOptimize(run);
   }

@@ -1,17 +1,16 @@
-// The simulated world without a window: one step on fresh and on settled runs, with half and
-// with a full grid, in both centre modes, one step of runs that never settle, and the setup of a
-// new run. The world draws on a
-// surface that only counts the shapes, so every draw call still happens.
+// The simulated world as the experiments runner drives it, with nothing drawn: one step on fresh
+// and on settled runs, with half and with a full grid, in both centre modes, one step of runs
+// that never settle, and the setup of a new run.
 //
 // Each benchmark iteration is one step (or one setup), so the reported time is per step.
-// Counters: shapes drawn and allocations made per iteration.
+// Counter: allocations made per iteration.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <string>
 
 #include "allocation_counter.h"
-#include "headless_window.h"
+#include "run.h"
 #include "world.h"
 
 namespace segregation {
@@ -30,56 +29,49 @@ constexpr int StepsPerRun = 100;  // the fresh-run benchmark measures the first 
 constexpr int MaxSettling = 5000;
 constexpr int SettlingRuns = 20;
 
-// A seeded 40 x 40 world on a do-nothing window, started as the program starts it: cells,
-// centres, then the population.
+// A seeded 40 x 40 world, started as a run starts: centres, then the population.
 struct TBenchWorld {
   explicit TBenchWorld(const TWorkload& workload)
-      : World(Window, 40, 40, TRandomSource::Seeded(FirstSeed)) {
-    Window.AgentCount = std::to_string(workload.Agents);
-    Window.TenCentersChecked = workload.TenCenters;
-    Window.SetThresholdEighths(workload.ThresholdEighths);
-    World.CreateCells();
-    World.CreateAgents(World.ReadAgentCount());
+      : World(40, 40, TRandomSource::Seeded(FirstSeed)) {
+    Settings.Agents = workload.Agents;
+    Settings.TenCenters = workload.TenCenters;
+    Settings.ThresholdEighths = workload.ThresholdEighths;
+    World.NewRun(Settings);
   }
 
   // Steps until a run stops by itself, starting new runs while one takes more than MaxSettling
   // steps; false if none of SettlingRuns runs stops.
   bool Settle() {
     for (int run = 0; run < SettlingRuns; ++run) {
-      while (Window.Timer && World.StepCount() < MaxSettling) {
+      while (World.Running() && World.StepCount() < MaxSettling) {
         World.Step();
       }
-      if (!Window.Timer) {
+      if (!World.Running()) {
         return true;
       }
-      World.NewRun();
+      World.NewRun(Settings);
     }
     return false;
   }
 
-  THeadlessWindow Window;
+  TRunSettings Settings;
   TWorld World;
 };
 
-// One step of the world, with the shapes it drew and the allocations it made added up, for
-// benchmarks whose iterations do more than the step.
+// One step of the world, with the allocations it made added up, for benchmarks whose iterations
+// do more than the step.
 struct TStepTally {
   void Step(TBenchWorld& w) {
-    const std::int64_t shapesBefore = w.Window.NullSurface.Shapes();
     const std::uint64_t allocationsBefore = bench::AllocationCount();
-    w.World.Step();
+    benchmark::DoNotOptimize(w.World.Step());
     Allocations += bench::AllocationCount() - allocationsBefore;
-    Shapes += w.Window.NullSurface.Shapes() - shapesBefore;
   }
 
-  std::int64_t Shapes = 0;
   std::uint64_t Allocations = 0;
 };
 
-// Shapes and allocations per iteration, from counts taken around the measured work only.
-void ReportCounters(benchmark::State& state, std::int64_t shapes, std::uint64_t allocations) {
-  state.counters["shapes"] =
-      benchmark::Counter(static_cast<double>(shapes), benchmark::Counter::kAvgIterations);
+// Allocations per iteration, from counts taken around the measured work only.
+void ReportCounters(benchmark::State& state, std::uint64_t allocations) {
   state.counters["allocs"] =
       benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
   state.SetItemsProcessed(state.iterations());
@@ -93,12 +85,12 @@ void BM_FreshRunStep(benchmark::State& state, TWorkload workload) {
   for (auto _ : state) {
     if (w.World.StepCount() == StepsPerRun) {
       state.PauseTiming();
-      w.World.NewRun();
+      w.World.NewRun(w.Settings);
       state.ResumeTiming();
     }
     tally.Step(w);
   }
-  ReportCounters(state, tally.Shapes, tally.Allocations);
+  ReportCounters(state, tally.Allocations);
 }
 
 // Steps of a run that has stopped by itself, stepped on with the timer ignored: no agent jumps
@@ -109,13 +101,11 @@ void BM_SettledStep(benchmark::State& state, TWorkload workload) {
     state.SkipWithError("no run stopped by itself");
     return;
   }
-  const std::int64_t shapesBefore = w.Window.NullSurface.Shapes();
   const std::uint64_t allocationsBefore = bench::AllocationCount();
   for (auto _ : state) {
-    w.World.Step();
+    benchmark::DoNotOptimize(w.World.Step());
   }
-  ReportCounters(state, w.Window.NullSurface.Shapes() - shapesBefore,
-                 bench::AllocationCount() - allocationsBefore);
+  ReportCounters(state, bench::AllocationCount() - allocationsBefore);
 }
 
 // Steps of a run at a threshold where many agents stay unsatisfied for good and the run goes on
@@ -128,10 +118,10 @@ void BM_RestlessStep(benchmark::State& state, TWorkload workload) {
   TBenchWorld w(workload);
   TStepTally tally;
   for (auto _ : state) {
-    if (!w.Window.Timer || w.World.StepCount() < RestlessFrom) {
+    if (!w.World.Running() || w.World.StepCount() < RestlessFrom) {
       state.PauseTiming();
-      if (!w.Window.Timer) {
-        w.World.NewRun();
+      if (!w.World.Running()) {
+        w.World.NewRun(w.Settings);
       }
       while (w.World.StepCount() < RestlessFrom) {
         w.World.Step();
@@ -140,20 +130,19 @@ void BM_RestlessStep(benchmark::State& state, TWorkload workload) {
     }
     tally.Step(w);
   }
-  ReportCounters(state, tally.Shapes, tally.Allocations);
+  ReportCounters(state, tally.Allocations);
 }
 
-// A new run as "new Setup" makes it: the agent count is read, the grid emptied and redrawn with
-// new centres, and the population created, placed and drawn.
+// A new run as "new Setup" makes it: the settings checked, the grid emptied with new centres,
+// and the population created and placed.
 void BM_NewRun(benchmark::State& state, TWorkload workload) {
   TBenchWorld w(workload);
-  const std::int64_t shapesBefore = w.Window.NullSurface.Shapes();
   const std::uint64_t allocationsBefore = bench::AllocationCount();
   for (auto _ : state) {
-    benchmark::DoNotOptimize(w.World.NewRun());
+    w.World.NewRun(w.Settings);
+    benchmark::DoNotOptimize(w.World.Agents().data());
   }
-  ReportCounters(state, w.Window.NullSurface.Shapes() - shapesBefore,
-                 bench::AllocationCount() - allocationsBefore);
+  ReportCounters(state, bench::AllocationCount() - allocationsBefore);
 }
 
 // The default workload: 800 agents, ten centres (threshold 37.5 % everywhere).

@@ -16,14 +16,14 @@
 #include <string_view>
 #include <vector>
 
-#include "headless_window.h"
+#include "run.h"
 #include "world.h"
 
 namespace {
 
 using segregation::TAgent;
-using segregation::THeadlessWindow;
 using segregation::TRandomSource;
+using segregation::TRunSettings;
 using segregation::TWorld;
 
 constexpr int Steps = 100;
@@ -50,11 +50,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: step_profile [ten|middle] [RUNS]\n");
     return 2;
   }
-  THeadlessWindow window;
-  window.TenCentersChecked = centres == "ten";
-  TWorld world(window, 40, 40, TRandomSource::Seeded(1));
-  world.CreateCells();
-  world.CreateAgents(world.ReadAgentCount());
+  TRunSettings settings;
+  settings.TenCenters = centres == "ten";
+  TWorld world(40, 40, TRandomSource::Seeded(1));
+  world.NewRun(settings);
 
   std::array<TStepTotals, Steps> totals{};
   std::vector<std::array<int, 2>> cells;  // each agent's cell before the drift
@@ -79,11 +78,11 @@ int main(int argc, char** argv) {
         step.DriftMoves += agent.Column != cells[i][0] || agent.Row != cells[i][1] ? 1 : 0;
       }
     }
-    world.NewRun();
+    world.NewRun(settings);
   }
 
   std::printf("%s, %d runs: microseconds per step, by phase\n",
-              window.TenCentersChecked ? "ten centres" : "middle centre", runs);
+              settings.TenCenters ? "ten centres" : "middle centre", runs);
   std::printf("%5s %11s %8s %8s %8s %12s %12s\n", "step", "relocation", "census", "drift", "all",
               "unsatisfied", "drift moves");
   TStepTotals all;

@@ -22,11 +22,11 @@
 #include "agenten.h"
 #include "allocation_counter.h"
 #include "cell_P.h"
+#include "grid_view.h"
 #include "image_canvas.h"
 #include "random_source.h"
 #include "rchart.h"
 #include "world.h"
-#include "world_fixture.h"
 
 namespace segregation {
 namespace {
@@ -183,18 +183,15 @@ void BM_ChartRedraw_999Elements(benchmark::State& state) {
 void BM_CellDraw(benchmark::State& state) {
   TImageCanvas canvas(QSize(404, 404));
   std::vector<TCell> cells;
-  for (int row = 0; row < 40; ++row) {
-    for (int column = 0; column < 40; ++column) {
-      TCell cell(10 * column + 5, 10 * row + 5, 5);
-      cell.Shade = 180;
-      cell.IsCenter = (row * 40 + column) % 10 == 0;
-      cells.push_back(cell);
-    }
+  for (int i = 0; i < 1600; ++i) {
+    TCell cell;
+    cell.IsCenter = i % 10 == 0;
+    cells.push_back(cell);
   }
-  std::size_t next = 0;
+  int next = 0;
   for (auto _ : state) {
-    cells[next].Draw(canvas);
-    next = next + 1 == cells.size() ? 0 : next + 1;
+    grid_view::DrawCell(canvas, cells[static_cast<std::size_t>(next)], next % 40, next / 40);
+    next = next + 1 == 1600 ? 0 : next + 1;
   }
   benchmark::DoNotOptimize(canvas.Image().constBits());
   state.SetItemsProcessed(state.iterations());
@@ -203,16 +200,12 @@ void BM_CellDraw(benchmark::State& state) {
 // An agent's disc, black and white by turns, at each square of the grid in turn.
 void BM_DiscDraw(benchmark::State& state) {
   TImageCanvas canvas(QSize(404, 404));
-  std::vector<TAgent> agents;
-  for (int row = 0; row < 40; ++row) {
-    for (int column = 0; column < 40; ++column) {
-      agents.push_back(test::AgentAt(column, row, (row + column) % 2));
-    }
-  }
-  std::size_t next = 0;
+  int next = 0;
   for (auto _ : state) {
-    agents[next].Draw(canvas);
-    next = next + 1 == agents.size() ? 0 : next + 1;
+    const int column = next % 40;
+    const int row = next / 40;
+    grid_view::DrawAgent(canvas, (row + column) % 2, column, row);
+    next = next + 1 == 1600 ? 0 : next + 1;
   }
   benchmark::DoNotOptimize(canvas.Image().constBits());
   state.SetItemsProcessed(state.iterations());

@@ -1,24 +1,62 @@
 // One side of scripts/compare-core.sh: a world of one core, made for a workload and stepped in
 // blocks. Built once for each core, under that core's namespace name, with C entry points named
-// by COMPARE_MAKE and COMPARE_BLOCK, so that two cores link into one program.
+// by COMPARE_MAKE and COMPARE_BLOCK, so that two cores link into one program. Cores from before
+// the world stood on its own read their settings from a window; TDriver hides the difference.
 #include <chrono>
 #include <cstring>
 
-#include "headless_window.h"
 #include "world.h"
+
+#if __has_include("headless_window.h")
+#include "headless_window.h"
 
 namespace {
 
-using segregation::THeadlessWindow;
-using segregation::TRandomSource;
-using segregation::TWorld;
+// A world that reads its settings from a window with no screen.
+struct TDriver {
+  segregation::THeadlessWindow Window;
+  segregation::TWorld World{Window, 40, 40, segregation::TRandomSource::Seeded(1)};
+
+  void Start(bool tenCenters, int eighths) {
+    Window.TenCentersChecked = tenCenters;
+    Window.SetThresholdEighths(eighths);
+    World.CreateCells();
+    World.CreateAgents(World.ReadAgentCount());
+  }
+  void NewRun() { World.NewRun(); }
+  bool Running() const { return Window.Timer; }
+};
+
+}  // namespace
+#else
+#include "run.h"
+
+namespace {
+
+// A world driven with settings.
+struct TDriver {
+  segregation::TRunSettings Settings;
+  segregation::TWorld World{40, 40, segregation::TRandomSource::Seeded(1)};
+
+  void Start(bool tenCenters, int eighths) {
+    Settings.TenCenters = tenCenters;
+    Settings.ThresholdEighths = eighths;
+    World.NewRun(Settings);
+  }
+  void NewRun() { World.NewRun(Settings); }
+  bool Running() const { return World.Running(); }
+};
+
+}  // namespace
+#endif
+
+namespace {
 
 // Steps of the workload before its blocks are timed.
 constexpr int RestlessFrom = 300;
 
 struct TSide {
-  THeadlessWindow Window;
-  TWorld World{Window, 40, 40, TRandomSource::Seeded(1)};
+  TDriver Driver;
   bool FreshRuns = false;  // each block's runs start anew every 100 steps
 };
 
@@ -29,38 +67,30 @@ struct TSide {
 // "restless-6" and "restless-8" (ten centres at 6/8 and 8/8, from step 300), "restless-4-middle"
 // (middle centre at 4/8, from step 300). Null for another name.
 extern "C" void* COMPARE_MAKE(const char* workload) {
-  auto* side = new TSide;
-  THeadlessWindow& window = side->Window;
   const bool fresh = std::strcmp(workload, "fresh") == 0;
   const bool middle = std::strcmp(workload, "middle") == 0;
   const bool settled = std::strcmp(workload, "settled") == 0;
   int restless = 0;
+  bool tenCenters = !middle;
   if (std::strcmp(workload, "restless-6") == 0) {
     restless = 6;
   } else if (std::strcmp(workload, "restless-8") == 0) {
     restless = 8;
   } else if (std::strcmp(workload, "restless-4-middle") == 0) {
     restless = 4;
-    window.TenCentersChecked = false;
+    tenCenters = false;
   } else if (!fresh && !middle && !settled) {
-    delete side;
     return nullptr;
   }
-  if (middle) {
-    window.TenCentersChecked = false;
-  }
-  if (restless != 0) {
-    window.SetThresholdEighths(restless);
-  }
+  auto* side = new TSide;
   side->FreshRuns = fresh || middle;
-  TWorld& world = side->World;
-  world.CreateCells();
-  world.CreateAgents(world.ReadAgentCount());
-  while (settled && window.Timer) {
-    world.Step();
+  TDriver& driver = side->Driver;
+  driver.Start(tenCenters, restless != 0 ? restless : 3);
+  while (settled && driver.Running()) {
+    driver.World.Step();
   }
-  while (restless != 0 && world.StepCount() < RestlessFrom) {
-    world.Step();
+  while (restless != 0 && driver.World.StepCount() < RestlessFrom) {
+    driver.World.Step();
   }
   return side;
 }
@@ -71,10 +101,10 @@ extern "C" double COMPARE_BLOCK(void* opaque) {
   const auto start = std::chrono::steady_clock::now();
   for (int run = 0; run < 5; ++run) {
     for (int step = 0; step < 100; ++step) {
-      side->World.Step();
+      side->Driver.World.Step();
     }
     if (side->FreshRuns) {
-      side->World.NewRun();
+      side->Driver.NewRun();
     }
   }
   return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)

@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <algorithm>
 
+#include "grid_view.h"
 #include "number_text.h"
 
 namespace segregation {
@@ -78,11 +79,6 @@ void MakeRoomFor(QLabel* label, const QString& caption) {
 void SetCaption(QLabel* label, const QString& caption) {
   label->setText(caption);
   MakeRoomFor(label, caption);
-}
-
-bool AllDigits(const QString& text) {
-  return !text.isEmpty() &&
-         std::all_of(text.begin(), text.end(), [](QChar c) { return c >= '0' && c <= '9'; });
 }
 
 // The digit that takes the most room in a label's font.
@@ -168,7 +164,6 @@ void TForm1::CreateControls() {
   Timer1->setInterval(FastestStepMilliseconds);
   Timer1->setTimerType(Qt::PreciseTimer);
   timer1Waker_ = new TTimerWaker(*Timer1, this);
-  decimalSeparator_ = QLocale().decimalPoint().toStdString();
 
   // The window is composed at most once per screen frame: the step label changes every
   // millisecond, the screen shows a new frame about every sixteen.
@@ -221,21 +216,18 @@ void TForm1::ShowError(const std::exception& error) {
 
 void TForm1::FormCreate() {
   Handle([this] {
-    world_ = std::make_unique<TWorld>(*this, TWorld::GridExtent(ZeichenPanel->width()),
-                                      TWorld::GridExtent(ZeichenPanel->height()));
+    world_ = std::make_unique<TWorld>(grid_view::GridExtent(ZeichenPanel->width()),
+                                      grid_view::GridExtent(ZeichenPanel->height()));
+    world_->TrackChanges(true);
     CreateImage();
-    world_->CreateCells();
-    RestartChart();
-    const int count = world_->ReadAgentCount();
-    world_->CreateAgents(count);
     TrB_threshChange();
     RChart1->SetScaleBounds(TScalePair::Primary, TAxis::Horizontal, 0, PlottedSteps);
-    RChart1->SetScaleBounds(TScalePair::Primary, TAxis::Vertical, 0, count);
     RChart1->SetScaleBounds(TScalePair::Secondary, TAxis::Horizontal, 0, PlottedSteps);
     RChart1->SetScaleBounds(TScalePair::Secondary, TAxis::Vertical, 0, 100);
+    const int count = AgentCountFromControl();
+    TRunSettings settings = SettingsFromControls();
+    StartRun(settings, count);
     RChart1->ShowChart();
-    runTenCenters_ = CB_mCent->isChecked();
-    SetTimerEnabled(true);
   });
 }
 
@@ -247,6 +239,27 @@ void TForm1::CreateImage() {
   DrawImage->show();
 }
 
+int TForm1::AgentCountFromControl() const {
+  return AgentCountFromText(Edit_anzAg->text().toStdString(), world_->CellCount());
+}
+
+TRunSettings TForm1::SettingsFromControls() const {
+  TRunSettings settings;
+  settings.Agents = std::max(AgentCountFromControl(), 0);  // below 0: an empty population
+  settings.TenCenters = CB_mCent->isChecked();
+  settings.ThresholdEighths = TrB_thresh->value();
+  return settings;
+}
+
+void TForm1::StartRun(const TRunSettings& settings, int chartBound) {
+  world_->NewRun(settings);
+  DrawChanges();
+  RChart1->SetScaleBounds(TScalePair::Primary, TAxis::Vertical, 0, chartBound);
+  RestartChart();
+  FollowWorld();
+  RunChanged();
+}
+
 void TForm1::B_setupClick() {
   NewRun(std::nullopt);
 }
@@ -256,11 +269,10 @@ void TForm1::NewRun(std::optional<std::uint64_t> seed) {
     return;
   }
   Handle([this, seed] {
-    const int count = world_->NewRun(seed);
-    runTenCenters_ = CB_mCent->isChecked();
-    RChart1->SetScaleBounds(TScalePair::Primary, TAxis::Vertical, 0, count);
-    RestartChart();
-    RunChanged();
+    const int count = AgentCountFromControl();
+    TRunSettings settings = SettingsFromControls();
+    settings.Seed = seed;
+    StartRun(settings, count);
   });
 }
 
@@ -268,7 +280,10 @@ void TForm1::B_stopClick() {
   if (Released()) {
     return;
   }
-  Handle([this] { world_->PauseOrResume(); });
+  Handle([this] {
+    world_->PauseOrResume();
+    FollowWorld();
+  });
 }
 
 void TForm1::Timer1Timer() {
@@ -276,16 +291,16 @@ void TForm1::Timer1Timer() {
     return;
   }
   Handle([this] {
-    world_->Step();
-    const TStepRecord step{world_->StepCount(), world_->SatisfiedCount(),
-                           world_->UnsatisfiedCount(), world_->LikeShare(),
-                           world_->MeanCenterDistance()};
+    const TStepRecord step = world_->Step();
+    DrawChanges();
+    ShowStepCount(step.Step);
     if (history_.size() < KeptSteps) {
       history_.push_back(step);
     } else {
       historyCut_ = true;
     }
     PlotStep(step);
+    FollowWorld();
     RunChanged();
   });
 }
@@ -294,21 +309,25 @@ void TForm1::TrB_threshChange() {
   Handle([this] {
     const int eighths = TrB_thresh->value();
     SetCaption(Lbl_B, QString::number(eighths) + "/8");
-    decimalSeparator_ = QLocale().decimalPoint().toStdString();
-    SetCaption(Lbl_P, QString::fromStdString(ThresholdPercentText(eighths, decimalSeparator_)));
+    const std::string percent = FloatToStr(TRunSettings::ThresholdPercentOf(eighths),
+                                           QLocale().decimalPoint().toStdString());
+    SetCaption(Lbl_P, QString::fromStdString(percent));
+    world_->SetThresholdEighths(eighths);
   });
 }
 
 void TForm1::FormDestroy() {
   Timer1->stop();
   timer1Waker_->Stop();
-  delete DrawImage;  // with the drawing surface it holds
-  DrawImage = nullptr;
-  delete ZeichenPanel;
-  ZeichenPanel = nullptr;
-  if (world_) {
-    world_->Agents().clear();
-  }
+  released_ = true;
+}
+
+void TForm1::DrawChanges() {
+  grid_view::DrawChanges(Surface(), *world_);
+}
+
+void TForm1::FollowWorld() {
+  SetTimerEnabled(world_->Running());
 }
 
 // --- The chart -----------------------------------------------------------------------------------
@@ -389,37 +408,7 @@ void TForm1::SetStepInterval(int milliseconds) {
 }
 
 TRunSettings TForm1::RunSettings() const {
-  TRunSettings settings;
-  settings.Agents = static_cast<int>(world_->Agents().size());
-  settings.TenCenters = runTenCenters_;
-  settings.ThresholdEighths = TrB_thresh->value();
-  return settings;
-}
-
-// --- What the world sees of its window -----------------------------------------------------------
-
-std::string TForm1::AgentCountText() const {
-  return Edit_anzAg->text().toStdString();
-}
-
-bool TForm1::TenCenters() const {
-  return CB_mCent->isChecked();
-}
-
-std::string TForm1::ThresholdText() const {
-  return Lbl_P->text().toStdString();
-}
-
-std::string TForm1::DecimalSeparator() const {
-  return decimalSeparator_;
-}
-
-TCanvas& TForm1::Canvas() {
-  return DrawImage->Surface();
-}
-
-bool TForm1::TimerEnabled() const {
-  return Timer1->isActive();
+  return world_->Settings();
 }
 
 void TForm1::SetTimerEnabled(bool enabled) {
@@ -439,13 +428,8 @@ void TForm1::SetTimerEnabled(bool enabled) {
 // The count changes every step. Measuring a text costs more than the rest of showing it, so the
 // label is made room for any count of as many digits whenever the number of digits changes, and
 // a step in between only sets the text.
-void TForm1::ShowStepCount(const std::string& text) {
-  const QString caption = QString::fromStdString(text);
-  if (!AllDigits(caption)) {
-    SetCaption(lbl_Steps, caption);
-    stepDigitsRoom_ = 0;
-    return;
-  }
+void TForm1::ShowStepCount(int steps) {
+  const QString caption = QString::number(steps);
   if (caption.size() != stepDigitsRoom_) {
     MakeRoomFor(lbl_Steps, QString(caption.size(), WidestDigit(lbl_Steps)));
     stepDigitsRoom_ = caption.size();

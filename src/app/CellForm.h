@@ -9,12 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "experiment.h"
 #include "image_canvas.h"
 #include "rchart.h"
+#include "run.h"
 #include "timer_waker.h"
 #include "world.h"
-#include "world_window.h"
 
 class QCheckBox;
 class QFrame;
@@ -28,8 +27,9 @@ namespace segregation {
 
 // The program's window: the world drawn live in ZeichenPanel, the run controls, the threshold,
 // the agent count, the step count and the chart of satisfied and unsatisfied agents per step.
-// It owns the world and is the window the world reads its settings from and draws on.
-class TForm1 final : public QWidget, public TWorldWindow {
+// It owns the world: it reads the run's settings from its controls and hands them to the world,
+// draws what each step changed, and keeps its step timer running while the world's run runs.
+class TForm1 final : public QWidget {
  public:
   static constexpr const char* ApplicationTitle = "Segregation by Move";
   static constexpr const char* Caption = "Segregation by Move ";
@@ -59,7 +59,7 @@ class TForm1 final : public QWidget, public TWorldWindow {
   QLabel* Label1 = nullptr;
   QLabel* Lbl_B = nullptr;  // threshold in eighths
   QLabel* Label2 = nullptr;
-  QLabel* Lbl_P = nullptr;  // threshold in percent; the census reads it back from here
+  QLabel* Lbl_P = nullptr;  // threshold in percent
   QLabel* Label5 = nullptr;
   QSlider* TrB_thresh = nullptr;
   QLineEdit* Edit_anzAg = nullptr;
@@ -82,8 +82,8 @@ class TForm1 final : public QWidget, public TWorldWindow {
   void Timer1Timer();
   // Shows the track bar's threshold in eighths and in percent.
   void TrB_threshChange();
-  // Releases the drawing surface, the drawing panel and the population. The world keeps its
-  // cells; from here on the handlers do nothing.
+  // Stops the step timer for good: from here on the handlers do nothing. The window's parts go
+  // with it.
   void FormDestroy();
 
   // The counts plotted for the previous step; 0 after every setup.
@@ -92,6 +92,7 @@ class TForm1 final : public QWidget, public TWorldWindow {
 
   // The world, from the window's creation to its end.
   TWorld& World() { return *world_; }
+  const TWorld& World() const { return *world_; }
   // The drawing surface, until FormDestroy.
   TImageCanvas& Surface() { return DrawImage->Surface(); }
 
@@ -112,22 +113,26 @@ class TForm1 final : public QWidget, public TWorldWindow {
   // The settings the current run was made with (the threshold as it stands now, since every step
   // reads it afresh) and its seed.
   TRunSettings RunSettings() const;
+  // The settings the controls hold, for a new run: throws the count field's conversion error or
+  // the refusal of a count that does not fit.
+  TRunSettings SettingsFromControls() const;
+  // Shows the step count in lbl_Steps.
+  void ShowStepCount(int steps);
   // Shows an error in the application's error box.
   void ShowError(const std::exception& error);
-
-  // --- What the world sees of its window ------------------------------------------------------
-  std::string AgentCountText() const override;
-  bool TenCenters() const override;
-  std::string ThresholdText() const override;
-  std::string DecimalSeparator() const override;
-  TCanvas& Canvas() override;
-  bool TimerEnabled() const override;
-  void SetTimerEnabled(bool enabled) override;
-  void ShowStepCount(const std::string& text) override;
 
  private:
   void CreateControls();
   void CreateImage();
+  // The agent count as the count field holds it (below 0 for an empty population).
+  int AgentCountFromControl() const;
+  // Sets up a run with these settings: the world, its drawing, the chart.
+  void StartRun(const TRunSettings& settings, int chartBound);
+  // Draws what the world changed since it was last drawn.
+  void DrawChanges();
+  // The step timer runs while the world's run runs.
+  void FollowWorld();
+  void SetTimerEnabled(bool enabled);
   // Both series start again from (0, 0).
   void RestartChart();
   void PlotStep(const TStepRecord& step);
@@ -141,17 +146,14 @@ class TForm1 final : public QWidget, public TWorldWindow {
   // Runs a handler's work; an error it raises is shown to the user and ends the handler.
   template <typename Work>
   void Handle(Work&& work);
-  // FormDestroy has run: nothing is left to draw on.
-  bool Released() const { return DrawImage == nullptr; }
+  // FormDestroy has run.
+  bool Released() const { return released_; }
 
   TTimerWaker* timer1Waker_ = nullptr;  // keeps Timer1 on its millisecond
-  // The user's decimal separator, as the threshold was last shown with it; the census reads it
-  // every step.
-  std::string decimalSeparator_;
   // The step label has room for any count of this many digits.
   qsizetype stepDigitsRoom_ = 0;
   std::unique_ptr<TWorld> world_;
-  bool runTenCenters_ = true;  // the centre mode the run was set up with
+  bool released_ = false;
   std::vector<TStepRecord> history_;
   bool historyCut_ = false;
   bool likeShareShown_ = false;

@@ -150,7 +150,7 @@ void TMainWindow::CreateStatusBar() {
   Lbl_similar = addLabel("similar: 100.0 %");
   Lbl_distance = addLabel("centre distance: 000.00");
   Lbl_speed = addLabel("speed: 200 steps/s");
-  Lbl_seed = addLabel("seed: 18446744073709551615");
+  Lbl_seed = addLabel("seed: 9007199254740991");
 }
 
 // --- The status bar ------------------------------------------------------------------------------
@@ -208,7 +208,7 @@ std::optional<std::uint64_t> TMainWindow::ReadSeed(const QString& text) {
   std::uint64_t seed = 0;
   const char* end = digits.data() + digits.size();
   const auto [stop, error] = std::from_chars(digits.data(), end, seed, 10);
-  if (digits.empty() || error != std::errc() || stop != end) {
+  if (digits.empty() || error != std::errc() || stop != end || seed > MaxSeed) {
     return std::nullopt;
   }
   return seed;
@@ -217,7 +217,7 @@ std::optional<std::uint64_t> TMainWindow::ReadSeed(const QString& text) {
 void TMainWindow::SetupWithSeedClick() {
   QInputDialog dialog(this);
   dialog.setWindowTitle(QStringLiteral("Setup with Seed"));
-  dialog.setLabelText(QStringLiteral("Seed (a whole number from 0 to 18446744073709551615):"));
+  dialog.setLabelText(QStringLiteral("Seed (a whole number from 0 to 9007199254740991):"));
   dialog.setInputMode(QInputDialog::TextInput);
   dialog.setTextValue(QString::number(Form->World().RunSeed()));
   if (dialog.exec() != QDialog::Accepted) {
@@ -227,7 +227,7 @@ void TMainWindow::SetupWithSeedClick() {
   if (!seed) {
     Form->ShowError(
         std::runtime_error(QStringLiteral("'%1' is not a valid seed: give a whole number from 0 to "
-                                          "18446744073709551615")
+                                          "9007199254740991")
                                .arg(dialog.textValue())
                                .toStdString()));
     return;

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "CellForm.h"
+#include "run.h"
 
 class QAction;
 class QActionGroup;
@@ -74,7 +75,7 @@ class TMainWindow final : public QMainWindow {
   // The texts of the About box and of the model's description.
   static QString AboutText();
   static QString HowItWorksText();
-  // A seed as typed: a whole number from 0 to 2^64 - 1, blanks around it allowed.
+  // A seed as typed: a whole number from 0 to MaxSeed (2^53 - 1), blanks around it allowed.
   static std::optional<std::uint64_t> ReadSeed(const QString& text);
 
  private:

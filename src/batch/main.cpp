@@ -11,6 +11,7 @@
 #include "options.h"
 #include "output_file.h"
 #include "plot.h"
+#include "random_source.h"
 #include "summary.h"
 #include "sweep.h"
 
@@ -23,16 +24,6 @@ constexpr int FailureStatus = 1;
 
 void Say(const std::string& text) {
   std::fprintf(stderr, "segregation-batch: %s\n", text.c_str());
-}
-
-// A sweep seed from the clock, 53 bits like the runs' seeds.
-std::uint64_t ClockSeed() {
-  auto x = static_cast<std::uint64_t>(
-      std::chrono::high_resolution_clock::now().time_since_epoch().count());
-  x += 0x9E3779B97F4A7C15ULL;
-  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ULL;
-  x = (x ^ (x >> 27)) * 0x94D049BB133111EBULL;
-  return (x ^ (x >> 31)) >> 11;
 }
 
 int InterruptedStatus() {
@@ -200,7 +191,7 @@ int main(int argc, char** argv) {
   const int cores = static_cast<int>(std::thread::hardware_concurrency());
   TCommand command;
   try {
-    command = ParseCommandLine(argc, argv, ClockSeed(), cores > 0 ? cores : 1);
+    command = ParseCommandLine(argc, argv, TRandomSource::ClockSeed(), cores > 0 ? cores : 1);
   } catch (const TOptionError& error) {
     Say(error.what());
     return UsageStatus;

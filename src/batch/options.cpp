@@ -6,9 +6,8 @@
 #include <cctype>
 #include <limits>
 
-#include "headless_window.h"
 #include "number_text.h"
-#include "world.h"
+#include "run.h"
 
 #ifndef SEGREGATION_VERSION
 #define SEGREGATION_VERSION "unknown"
@@ -45,12 +44,11 @@ constexpr std::int64_t MostValuesInAList = 1'000'000;
 
 // The window's own refusal of an agent count that does not fit on its grid, if it refuses.
 std::optional<std::string> AgentCountRefusal(int agents) {
-  THeadlessWindow window;
-  window.AgentCount = IntToStr(agents);
-  const TWorld world(window, 40, 40, TRandomSource::Seeded(0));
   try {
-    world.ReadAgentCount();
-  } catch (const TPopulationError& error) {
+    TRunSettings settings;
+    settings.Agents = agents;
+    CheckSettings(settings, StandardCellCount);
+  } catch (const TSettingsError& error) {
     return std::string(error.what());
   }
   return std::nullopt;

@@ -15,7 +15,10 @@ std::vector<TRunSettings> TSweepSpec::Settings() const {
   for (const bool tenCenters : TenCenters) {
     for (const int agents : Agents) {
       for (const int eighths : ThresholdEighths) {
-        settings.push_back({agents, tenCenters, eighths, MaxSteps});
+        TRunSettings& setting = settings.emplace_back();
+        setting.Agents = agents;
+        setting.TenCenters = tenCenters;
+        setting.ThresholdEighths = eighths;
       }
     }
   }
@@ -84,14 +87,17 @@ void MakeOutcome(const TSweepPlan& plan, TRecordFormat format, const TRunTask& t
                  TRunOutcome& outcome) {
   const TRunSettings& settings = plan.Settings()[static_cast<std::size_t>(task.Setting)];
   const std::uint64_t seed = plan.SeedOf(task);
+  TRunSettings seeded = settings;
+  seeded.Seed = seed;
+  const int maxSteps = plan.Spec().MaxSteps;
   outcome.Task = task;
   outcome.Text.clear();
   if (plan.Spec().Series) {
-    outcome.Record = MakeRun(settings, seed, [&](const TStepRecord& step) {
+    outcome.Record = MakeRun(seeded, maxSteps, [&](const TStepRecord& step) {
       AppendStepRecord(outcome.Text, format, settings, task.Run, seed, step);
     });
   } else {
-    outcome.Record = MakeRun(settings, seed);
+    outcome.Record = MakeRun(seeded, maxSteps);
     AppendRunRecord(outcome.Text, format, settings, task.Run, outcome.Record);
   }
 }

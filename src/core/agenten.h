@@ -3,14 +3,13 @@
 #include <array>
 #include <cstdint>
 
-#include "canvas.h"
 #include "random_source.h"
 
 namespace segregation {
 
-// One member of the population. Its identity is its index in the world's agent list.
-class TAgent {
- public:
+// One member of the population ("agenten": agents). Its identity is its index in the world's
+// agent list.
+struct TAgent {
   // An integer drawn uniformly from lo to hi inclusive.
   static int RandomBetween(TRandomSource& random, int lo, int hi) {
     return lo + static_cast<int>(random.Below(static_cast<std::uint32_t>(hi - lo + 1)));
@@ -39,27 +38,12 @@ class TAgent {
     StepY = static_cast<int>(drawn[1]) - maxStep;
   }
 
-  // Draws the agent as a disc, black for kind 0 and white for kind 1. Sets Shade from Kind.
-  void Draw(TCanvas& canvas) {
-    ShadeFromKind();
-    const TColor color = Grey(Shade);
-    canvas.DrawEllipse({1, color, color}, PositionX - Size, PositionY - Size, PositionX + Size,
-                       PositionY + Size);
-  }
-
-  // Sets Shade from Kind, as Draw does.
-  void ShadeFromKind() { Shade = Kind * 255; }
-
   std::int32_t Column = 0;
   std::int32_t Row = 0;
-  std::int32_t Kind = 0;  // 0 or 1, fixed at placement
-  std::int32_t Shade = 0;
-  bool Satisfied = false;      // result of the last census for this agent
-  std::int32_t PositionX = 0;  // pixel centre of the disc: 10 * Column + 5
-  std::int32_t PositionY = 0;  // pixel centre of the disc: 10 * Row + 5
-  std::int32_t Size = 0;       // radius of the disc
-  std::int32_t StepX = 0;      // column offset of the last step drawn
-  std::int32_t StepY = 0;      // row offset of the last step drawn
+  std::int32_t Kind = 0;   // 0 or 1, fixed at placement
+  bool Satisfied = false;  // result of the last census for this agent
+  std::int32_t StepX = 0;  // column offset of the last step drawn
+  std::int32_t StepY = 0;  // row offset of the last step drawn
 };
 
 }  // namespace segregation

@@ -4,26 +4,9 @@
 #include <functional>
 #include <string_view>
 
+#include "run.h"
+
 namespace segregation {
-
-// One setting of an experiment: the window's three settings and how long a run may take.
-struct TRunSettings {
-  int Agents = 800;
-  bool TenCenters = true;
-  int ThresholdEighths = 3;
-  int MaxSteps = 3000;  // a run still going after this many steps is recorded as not stopped
-
-  double ThresholdPercent() const { return 12.5 * ThresholdEighths; }
-};
-
-// What one step of a run leaves: the counts of its relocation and the measures of its census.
-struct TStepRecord {
-  int Step = 0;
-  int Satisfied = 0;
-  int Unsatisfied = 0;
-  double LikeShare = 0;
-  double MeanCenterDistance = 0;
-};
 
 // A whole run: its seed, whether it stopped by itself within the step limit, the step it
 // stopped at (or the limit), the last step's record and the like share of its first step (the
@@ -57,16 +40,15 @@ inline constexpr std::string_view FirstLikeShare = "like_share_step1";
 // The centre mode as records write it: "ten" or "middle".
 std::string_view CentresName(bool tenCenters);
 
-// Makes the run of `seed` with these settings on a 40 x 40 world without a window, exactly the
-// run the window makes when set up with that seed and these settings, and steps it until it
-// stops by itself or reaches the step limit. Calls onStep, if given, after every step. The agent
-// count must fit on the grid (TPopulationError otherwise).
-TRunRecord MakeRun(const TRunSettings& settings, std::uint64_t seed,
+// Makes the run of these settings (with their seed, or one from the clock) on a 40 x 40 world,
+// exactly the run the window makes when set up with them, and steps it until it stops by itself
+// or reaches `maxSteps`. Calls onStep, if given, after every step. Throws TSettingsError for
+// settings a run cannot have.
+TRunRecord MakeRun(const TRunSettings& settings, int maxSteps,
                    const std::function<void(const TStepRecord&)>& onStep = {});
 
 // The seed of run `runIndex` of a setting in a sweep with seed `sweepSeed`: it depends on those
-// alone, so a sweep gives the same runs however it is split up or ordered. Run seeds have 53 bits,
-// so that a spreadsheet or a JSON reader that takes numbers as doubles keeps them exact.
+// alone, so a sweep gives the same runs however it is split up or ordered. Run seeds have 53 bits.
 std::uint64_t RunSeedOf(std::uint64_t sweepSeed, const TRunSettings& settings, int runIndex);
 
 }  // namespace segregation

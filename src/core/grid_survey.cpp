@@ -23,7 +23,9 @@ TGridSurvey::TGridSurvey(int columns, int rows)
       allColumns_((std::uint64_t{1} << columns) - 1),
       blockColumns_(static_cast<std::size_t>(columns)),
       censusDue_(static_cast<std::size_t>(rows + 2), allColumns_),
-      repeatWords_(static_cast<std::size_t>(rows)) {
+      repeatWords_(static_cast<std::size_t>(rows)),
+      rowSums_(static_cast<std::size_t>(rows)),
+      counted_(static_cast<std::size_t>(rows), 0) {
   const auto columnBit = [](int column) { return std::uint64_t{1} << (column + 1); };
   for (int column = 0; column < columns_; ++column) {
     std::uint64_t bits = columnBit(column);
@@ -86,7 +88,7 @@ void TGridSurvey::Take(const std::vector<TCell>& cells) {
     });
   }
   otherStates_ = otherStates;
-  AllCensusDue();
+  ForgetCensus();
   if (TakeDistances(cells) || freed != 0) {
     ForgetWhatSearchesLearnt();  // changed from outside
   }
@@ -101,7 +103,7 @@ void TGridSurvey::TakeEmpty(const std::vector<TCell>& cells) {
     kindOne_[word] = 0;
   }
   otherStates_ = false;
-  AllCensusDue();
+  ForgetCensus();
   if (TakeDistances(cells) || freed != 0) {
     ForgetWhatSearchesLearnt();
   }

@@ -10,6 +10,8 @@
 
 #include "agenten.h"
 #include "cell_P.h"
+#include "census.h"
+#include "grid.h"
 
 namespace segregation {
 
@@ -160,6 +162,11 @@ class TGridSurvey {
       }
     }
   }
+  TTargets FindFree(int column, int row) {
+    TTargets targets;
+    FindFree(column, row, targets);
+    return targets;
+  }
   // Whether the survey keeps distance levels, which FindFreeNearer() searches: not where the
   // distances spread over more than MaxDistanceLevels values.
   bool KeepsLevels() const { return levels_ != 0; }
@@ -182,6 +189,26 @@ class TGridSurvey {
         }
       }
     }
+  }
+  TTargets FindFreeNearer(int column, int row) {
+    TTargets targets;
+    FindFreeNearer(column, row, targets);
+    return targets;
+  }
+
+  // The census read off the row words: every occupied cell of the grid gets the counts of its
+  // neighbours and judge(cell) rules on the agent recorded there; returns the sums over the
+  // occupied cells. Only the cells whose neighbourhood or agent changed since the last census are
+  // counted again; the sums of their rows lose what those cells gave then and gain what they give
+  // now. For grids whose occupied cells hold States 0 and 1 only (see OtherStates()).
+  template <typename TJudge>
+  TCensusSums Census(TGrid& grid, TJudge judge);
+  // The next census counts every cell afresh, as after a census made without the survey.
+  void ForgetCensus() {
+    sums_ = {};
+    std::fill(rowSums_.begin(), rowSums_.end(), TCensusSums{});
+    std::fill(counted_.begin(), counted_.end(), 0);
+    AllCensusDue();
   }
 
  private:
@@ -333,7 +360,55 @@ class TGridSurvey {
   // Per row: the other words that hold it (two on grids under 2 * Reach rows), or its own word
   // again where there are fewer.
   std::vector<std::array<std::uint32_t, 2>> repeatWords_;
+  // The census's sums over the whole grid and, per row, the sums over the row and the cells it
+  // counted (bit c for column c), whose counts it takes back out when they change.
+  TCensusSums sums_;
+  std::vector<TCensusSums> rowSums_;
+  std::vector<std::uint64_t> counted_;
 };
+
+template <typename TJudge>
+TCensusSums TGridSurvey::Census(TGrid& grid, TJudge judge) {
+  assert(!otherStates_);
+  // Each neighbourhood is read off the row words: the occupied cells of the cell's own kind
+  // around it, itself included and then taken back out, and those of the other kind. A row whose
+  // counted cells are all due starts its sums afresh.
+  for (int row = 0; row < rows_; ++row) {
+    const std::uint64_t due = CensusDue(row);
+    if (due == 0) {
+      continue;
+    }
+    CensusDone(row);
+    std::uint64_t& counted = counted_[static_cast<std::size_t>(row)];
+    TCensusSums& rowSums = rowSums_[static_cast<std::size_t>(row)];
+    sums_ -= rowSums;
+    if ((counted & ~due) == 0) {
+      rowSums = {};
+    } else {
+      for (std::uint64_t left = counted & due; left != 0; left &= left - 1) {
+        rowSums.Remove(grid.Cell(std::countr_zero(left), row));
+      }
+    }
+    const TRowNeighbourhood rows = RowNeighbourhood(row);
+    for (std::uint64_t left = rows.OccupiedColumns & due; left != 0; left &= left - 1) {
+      const int column = std::countr_zero(left);
+      TCell& cell = grid.Cell(column, row);
+      const int occupied = rows.Occupied(column);
+      const int kindOne = rows.KindOne(column);
+      const int kindZero = occupied - kindOne;
+      // Chosen without a branch: neighbouring kinds follow no pattern a branch could predict.
+      const int ofKindOne = -static_cast<int>(cell.State == 1);
+      const int ofItsKind = kindZero ^ ((kindZero ^ kindOne) & ofKindOne);
+      cell.SameCount = ofItsKind - 1;
+      cell.OtherCount = occupied - ofItsKind;
+      judge(cell);
+      rowSums.Add(cell);
+    }
+    counted = rows.OccupiedColumns;
+    sums_ += rowSums;
+  }
+  return sums_;
+}
 
 // In the header, so that the searches inline it: each step makes hundreds.
 inline void TGridSurvey::Scan(int column, const std::uint64_t* allowed, int row,

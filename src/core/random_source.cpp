@@ -3,21 +3,10 @@
 #include <chrono>
 
 namespace segregation {
-namespace {
-
-std::uint64_t SplitMix64(std::uint64_t& x) {
-  std::uint64_t z = (x += 0x9E3779B97F4A7C15ULL);
-  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-  z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-  return z ^ (z >> 31);
-}
-
-std::uint64_t ClockSeed() {
+std::uint64_t TRandomSource::ClockSeed() {
   const auto now = std::chrono::high_resolution_clock::now().time_since_epoch().count();
-  return static_cast<std::uint64_t>(now);
+  return SplitMix64Mix(static_cast<std::uint64_t>(now)) >> 11;
 }
-
-}  // namespace
 
 TRandomSource::TRandomSource(bool fromClock, std::uint64_t seed)
     : fromClock_(fromClock), nextSeed_(seed + 1), runSeed_(seed), nextRunSeed_(seed) {

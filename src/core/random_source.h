@@ -5,18 +5,33 @@
 
 namespace segregation {
 
+// SplitMix64: advances `state` by the golden gamma and returns the new state mixed, every input
+// bit reaching every output bit. It seeds the random source and makes run seeds.
+constexpr std::uint64_t SplitMix64(std::uint64_t& state) {
+  std::uint64_t z = (state += 0x9E3779B97F4A7C15ULL);
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+  return z ^ (z >> 31);
+}
+// One value mixed: SplitMix64 from the state `value`.
+constexpr std::uint64_t SplitMix64Mix(std::uint64_t value) {
+  return SplitMix64(value);
+}
+
 // The world's random source: uniform integers in [0, n) and reals in [0, 1) from one state
 // (xoshiro256**).
 //
 // A run has one seed. The world starts a run at each centre setup, which seeds the source with
 // the run's seed s, and reseeds it at the placement of the population, with s + 1 (any further
 // reseed takes s + 2, ...). A source made from the clock takes each run's seed from a
-// high-resolution clock, so runs differ; a seeded source gives its runs the seeds seed,
+// high-resolution clock (ClockSeed), so runs differ; a seeded source gives its runs the seeds seed,
 // seed + 2, ... one after another. Either can be told the seed of its next run, so a seed gives
 // the same run wherever it is made.
 class TRandomSource {
  public:
   static TRandomSource FromClock();
+  // A seed from a high-resolution clock, mixed, with 53 bits as every seed has.
+  static std::uint64_t ClockSeed();
   // A source whose first run has the seed `seed`.
   static TRandomSource Seeded(std::uint64_t seed);
 

@@ -173,7 +173,7 @@ TEST_F(FormTest, EveryCaptionFitsItsControl) {
     EXPECT_LE(metrics.height(), label->height()) << label->text().toStdString();
   }
   // The widest numbers these labels show.
-  form->ShowStepCount("99999");
+  form->ShowStepCount(99999);
   QTest::keyClick(form->TrB_thresh, Qt::Key_End);
   for (QLabel* label : {form->lbl_Steps, form->Lbl_B, form->Lbl_P}) {
     EXPECT_LE(QFontMetrics(label->font()).horizontalAdvance(label->text()), label->width())
@@ -222,29 +222,28 @@ class Threshold : public FormTest, public ::testing::WithParamInterface<TThresho
   // The agent in cell (5, 5), kind 0, amid `like` neighbours of its kind and `unlike` of the
   // other, all alone on the grid otherwise: satisfied after a census?
   bool SatisfiedAmid(int like, int unlike) {
-    std::vector<TAgent>& agents = World().Agents();
-    agents.clear();
-    for (int row = 0; row < World().GridRows(); ++row) {
-      for (int column = 0; column < World().GridColumns(); ++column) {
-        World().Cell(column, row).Occupied = false;
-      }
-    }
-    const auto settle = [&](int column, int row, int kind) {
-      test::PutAgent(World(), column, row, kind);
-    };
-    settle(5, 5, 0);
-    int placed = 0;
-    for (int dy = -1; dy <= 1; ++dy) {
-      for (int dx = -1; dx <= 1; ++dx) {
-        if ((dx != 0 || dy != 0) && placed < like + unlike) {
-          settle(5 + dx, 5 + dy, placed < like ? 0 : 1);
-          ++placed;
+    {
+      auto edit = World().Edit();
+      edit.Agents().clear();
+      for (int row = 0; row < World().GridRows(); ++row) {
+        for (int column = 0; column < World().GridColumns(); ++column) {
+          edit.Cell(column, row).Occupied = false;
         }
       }
-    }
-    World().CellsChangedOutside();
+      const auto settle = [&](int column, int row, int kind) { edit.AddAgent(column, row, kind); };
+      settle(5, 5, 0);
+      int placed = 0;
+      for (int dy = -1; dy <= 1; ++dy) {
+        for (int dx = -1; dx <= 1; ++dx) {
+          if ((dx != 0 || dy != 0) && placed < like + unlike) {
+            settle(5 + dx, 5 + dy, placed < like ? 0 : 1);
+            ++placed;
+          }
+        }
+      }
+    }  // the world takes in the edits
     World().UpdateSatisfaction();
-    return agents.front().Satisfied;
+    return World().Agents().front().Satisfied;
   }
 };
 
@@ -538,12 +537,9 @@ TEST_F(RunningFormTest, ClosingARunningWindowReleasesItsParts) {
   const QPointer<TImageView> view(form->DrawImage);
   form->close();
   form->FormDestroy();
-  EXPECT_TRUE(panel.isNull());
-  EXPECT_TRUE(view.isNull());
   EXPECT_FALSE(form->Timer1->isActive());
-  // The world stays with the window, its population released; the handlers do nothing now.
+  // The world stays with the window; the handlers do nothing now.
   const int steps = World().StepCount();
-  EXPECT_TRUE(World().Agents().empty());
   form->Timer1Timer();
   form->B_setupClick();
   form->B_stopClick();
@@ -551,6 +547,8 @@ TEST_F(RunningFormTest, ClosingARunningWindowReleasesItsParts) {
   EXPECT_FALSE(form->Timer1->isActive());
   form->FormDestroy();  // a second time changes nothing
   form.reset();
+  EXPECT_TRUE(panel.isNull()) << "the drawing panel goes with the window";
+  EXPECT_TRUE(view.isNull());
   QTest::qWait(50);  // nothing left to tick or repaint
 }
 

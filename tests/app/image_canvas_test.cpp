@@ -12,8 +12,8 @@
 
 #include "agenten.h"
 #include "cell_P.h"
+#include "grid_view.h"
 #include "pixel_checks.h"
-#include "world_fixture.h"
 
 namespace segregation {
 namespace {
@@ -27,6 +27,13 @@ const QColor Grey128(128, 128, 128);
 const QColor Shade180(180, 180, 180);
 const QColor Red(255, 0, 0);
 
+// A cell as every setup leaves it, drawn at (column, row).
+void DrawCellAt(TCanvas& canvas, int column, int row, bool isCenter = false) {
+  TCell cell;
+  cell.IsCenter = isCenter;
+  grid_view::DrawCell(canvas, cell, column, row);
+}
+
 class ImageCanvasTest : public ::testing::Test {
  protected:
   TImageCanvas canvas{QSize(404, 404)};
@@ -34,13 +41,6 @@ class ImageCanvasTest : public ::testing::Test {
 
   void SetUp() override {
     canvas.SetChangeListener([this](const QRect& rect) { changes.push_back(rect); });
-  }
-
-  // A cell as every setup leaves it.
-  static TCell CellAt(int column, int row) {
-    TCell cell(10 * column + 5, 10 * row + 5, 5);
-    cell.Shade = 180;
-    return cell;
   }
 };
 
@@ -51,7 +51,6 @@ TEST_F(ImageCanvasTest, StartsWhite) {
 
 struct TCellCase {
   const char* Name;
-  int Shade;
   bool IsCenter;
   QColor Fill;
 
@@ -61,10 +60,7 @@ struct TCellCase {
 class CellPixels : public ImageCanvasTest, public ::testing::WithParamInterface<TCellCase> {};
 
 TEST_P(CellPixels, CoverTheirTenByTenSquareWithAGreyOutline) {
-  TCell cell = CellAt(3, 7);
-  cell.Shade = GetParam().Shade;
-  cell.IsCenter = GetParam().IsCenter;
-  cell.Draw(canvas);
+  DrawCellAt(canvas, 3, 7, GetParam().IsCenter);
   const QImage& image = canvas.Image();
   const QRect square(30, 70, 10, 10);  // x 30..39, y 70..79
   for (int y = 66; y < 84; ++y) {
@@ -79,10 +75,8 @@ TEST_P(CellPixels, CoverTheirTenByTenSquareWithAGreyOutline) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cells, CellPixels,
-                         ::testing::Values(TCellCase{"Grey", 180, false, Shade180},
-                                           TCellCase{"OnlyTheLowByteOfTheShade", 0x100 + 180, false,
-                                                     Shade180},
-                                           TCellCase{"CentreRedWhateverItsShade", 30, true, Red}),
+                         ::testing::Values(TCellCase{"Grey", false, Shade180},
+                                           TCellCase{"CentreRed", true, Red}),
                          [](const auto& tested) { return std::string(tested.param.Name); });
 
 // A shape with its pen and brush in one call gives the pixels of the four calls it stands for, and
@@ -90,10 +84,8 @@ INSTANTIATE_TEST_SUITE_P(Cells, CellPixels,
 TEST(ImageCanvasStyledShapes, GiveThePixelsOfTheirFourCalls) {
   TImageCanvas styled(QSize(120, 60));
   TImageCanvas fourCalls(QSize(120, 60));
-  const std::array<TShapeStyle, 4> styles{{{0, clGray, Grey(180)},
-                                           {1, clBlack, clBlack},
-                                           {1, clWhite, clRed},
-                                           {3, clGreen, clWhite}}};
+  const std::array<TShapeStyle, 4> styles{
+      {{0, clGray, Grey(180)}, {1, clBlack, clBlack}, {1, clWhite, clRed}, {3, clGreen, clWhite}}};
   int left = 2;
   for (const TShapeStyle& style : styles) {
     styled.DrawRectangle(style, left, 4, left + 20, 24);
@@ -115,8 +107,8 @@ TEST(ImageCanvasStyledShapes, GiveThePixelsOfTheirFourCalls) {
 }
 
 TEST_F(ImageCanvasTest, NeighbouringCellsMeetInATwoPixelGreyLine) {
-  CellAt(3, 7).Draw(canvas);
-  CellAt(4, 7).Draw(canvas);
+  DrawCellAt(canvas, 3, 7);
+  DrawCellAt(canvas, 4, 7);
   const QImage& image = canvas.Image();
   EXPECT_EQ(PixelAt(image, 38, 75), Shade180);
   EXPECT_EQ(PixelAt(image, 39, 75), Grey128);
@@ -135,10 +127,9 @@ struct TDiscCase {
 class DiscPixels : public ImageCanvasTest, public ::testing::WithParamInterface<TDiscCase> {};
 
 TEST_P(DiscPixels, FillExactlyTheirSixBySixBoxOnTheCell) {
-  CellAt(3, 7).Draw(canvas);
-  TAgent agent = test::AgentAt(3, 7, GetParam().Kind);
+  DrawCellAt(canvas, 3, 7);
   changes.clear();
-  agent.Draw(canvas);
+  grid_view::DrawAgent(canvas, GetParam().Kind, 3, 7);
   const QImage& image = canvas.Image();
   const QRect box(32, 72, 6, 6);  // x 32..37, y 72..77
   EXPECT_EQ(PixelsOfColor(image, GetParam().Color, QRect(30, 70, 10, 10)), box);
@@ -166,10 +157,9 @@ INSTANTIATE_TEST_SUITE_P(Discs, DiscPixels,
                          [](const auto& tested) { return std::string(tested.param.Name); });
 
 TEST_F(ImageCanvasTest, DrawingACellWipesTheDiscInIt) {
-  CellAt(3, 7).Draw(canvas);
-  TAgent agent = test::AgentAt(3, 7, 0);
-  agent.Draw(canvas);
-  CellAt(3, 7).Draw(canvas);
+  DrawCellAt(canvas, 3, 7);
+  grid_view::DrawAgent(canvas, 0, 3, 7);
+  DrawCellAt(canvas, 3, 7);
   EXPECT_TRUE(PixelsOfColor(canvas.Image(), Black, canvas.Image().rect()).isEmpty());
 }
 
@@ -200,7 +190,7 @@ TEST_F(ImageCanvasTest, ShapesTooSmallForAnInsideAreAllOutline) {
 }
 
 TEST_F(ImageCanvasTest, ShapesReachingPastTheEdgeAreClipped) {
-  CellAt(40, 40).Draw(canvas);  // x and y 400..409 on a 404-pixel surface
+  DrawCellAt(canvas, 40, 40);  // x and y 400..409 on a 404-pixel surface
   const QImage& image = canvas.Image();
   EXPECT_EQ(PixelAt(image, 400, 400), Grey128);
   EXPECT_EQ(PixelAt(image, 403, 403), Shade180);
@@ -208,9 +198,9 @@ TEST_F(ImageCanvasTest, ShapesReachingPastTheEdgeAreClipped) {
 }
 
 TEST_F(ImageCanvasTest, DrawingGoesOnAfterThePictureIsRead) {
-  CellAt(0, 0).Draw(canvas);
+  DrawCellAt(canvas, 0, 0);
   const QImage first = canvas.Image();
-  CellAt(1, 0).Draw(canvas);
+  DrawCellAt(canvas, 1, 0);
   EXPECT_EQ(PixelAt(first, 15, 5), White);
   EXPECT_EQ(PixelAt(canvas.Image(), 15, 5), Shade180);
   EXPECT_EQ(PixelAt(canvas.Image(), 5, 5), Shade180);
@@ -376,9 +366,8 @@ class FinePixels : public ImageCanvasTest, public ::testing::WithParamInterface<
   int At(int edge) const { return qRound(edge * Ratio()); }
   // A cell with a black disc on it, the way the world draws them.
   void DrawCellWithDisc(TCanvas& surface) {
-    CellAt(3, 7).Draw(surface);  // x 30..39, y 70..79
-    TAgent agent = test::AgentAt(3, 7, 0);
-    agent.Draw(surface);  // box x 32..37, y 72..77
+    DrawCellAt(surface, 3, 7);               // x 30..39, y 70..79
+    grid_view::DrawAgent(surface, 0, 3, 7);  // box x 32..37, y 72..77
   }
 };
 
@@ -421,8 +410,8 @@ TEST_P(FinePixels, CellsAndDiscsAreDrawnSharpAtTheDevicesPixels) {
   }
   EXPECT_GT(smoothed, 0);
   const QImage enlarged = canvas.Image()
-                             .scaled(fine.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation)
-                             .convertToFormat(fine.format());
+                              .scaled(fine.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation)
+                              .convertToFormat(fine.format());
   EXPECT_FALSE(SamePixels(fine, enlarged)) << "the device picture is the picture enlarged";
   // The picture itself, which is saved and compared, is the one drawn without a device picture.
   TImageCanvas plain(QSize(404, 404));

@@ -321,8 +321,8 @@ TEST_P(SameSeed, GivesTheRunnersRunStepForStep) {
   form->Edit_anzAg->setText(tested.Agents);
   std::uint64_t seed = 0;
   if (tested.Typed) {
-    seed = 9876543210123456789ULL;
-    dialogs.SeedText = " 9876543210123456789 ";
+    seed = 9007199254740991ULL;
+    dialogs.SeedText = " 9007199254740991 ";
     QTest::keySequence(form->Edit_anzAg, QKeySequence("Ctrl+D"));
     EXPECT_EQ(dialogs.SeedDialogs, 1);
   } else {
@@ -342,9 +342,9 @@ TEST_P(SameSeed, GivesTheRunnersRunStepForStep) {
   settings.Agents = std::stoi(tested.Agents);
   settings.TenCenters = tested.TenCenters;
   settings.ThresholdEighths = 3 + tested.ThresholdKeys;
-  settings.MaxSteps = 300;
+  settings.Seed = seed;
   std::vector<TStepRecord> runner;
-  MakeRun(settings, seed, [&runner](const TStepRecord& step) { runner.push_back(step); });
+  MakeRun(settings, 300, [&runner](const TStepRecord& step) { runner.push_back(step); });
   EXPECT_TRUE(SameRecords(StepThrough(static_cast<int>(runner.size())), runner));
   EXPECT_TRUE(SameRecords(form->History(), runner));
 }
@@ -360,16 +360,17 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(MainWindowTest, ASeedThatIsNoNumberIsRefusedAndChangesNothing) {
   window->A_step->trigger();
   const std::uint64_t seed = form->World().RunSeed();
-  for (const char* typed : {"abc", "-1", "18446744073709551616", ""}) {
+  for (const char* typed : {"abc", "-1", "9007199254740992", "18446744073709551616", ""}) {
     dialogs.SeedText = typed;
     window->A_setupWithSeed->trigger();
     ExpectErrorBox(boxes.Take(), QString("'") + typed +
                                      "' is not a valid seed: give a whole number from 0 to "
-                                     "18446744073709551615.");
+                                     "9007199254740991.");
     EXPECT_EQ(form->World().RunSeed(), seed);
     EXPECT_EQ(form->World().StepCount(), 1);
   }
-  EXPECT_EQ(TMainWindow::ReadSeed("18446744073709551615"), 18446744073709551615ULL);
+  EXPECT_EQ(TMainWindow::ReadSeed("9007199254740991"), 9007199254740991ULL);
+  EXPECT_EQ(TMainWindow::ReadSeed("9007199254740992"), std::nullopt);
   EXPECT_EQ(TMainWindow::ReadSeed("0"), 0u);
 }
 

@@ -27,7 +27,6 @@ TEST(SweepSpec, SettingsGoByCentresThenAgentsThenThreshold) {
   const std::vector<TRunSettings> settings = SmallSweep().Settings();
   std::vector<std::tuple<bool, int, int>> order;
   for (const TRunSettings& s : settings) {
-    EXPECT_EQ(s.MaxSteps, 40);
     order.emplace_back(s.TenCenters, s.Agents, s.ThresholdEighths);
   }
   EXPECT_EQ(order, (std::vector<std::tuple<bool, int, int>>{{true, 100, 3},
@@ -106,8 +105,10 @@ TEST(RunSweep, GivesTheSameRecordsInOrderOnAnyNumberOfThreads) {
     const TRunTask task = plan.Task(i);
     EXPECT_EQ(one.Tasks[static_cast<std::size_t>(i)], std::make_pair(task.Setting, task.Run));
     const TRunSettings& settings = plan.Settings()[static_cast<std::size_t>(task.Setting)];
+    TRunSettings seeded = settings;
+    seeded.Seed = plan.SeedOf(task);
     AppendRunRecord(expected, TRecordFormat::Csv, settings, task.Run,
-                    MakeRun(settings, plan.SeedOf(task)));
+                    MakeRun(seeded, spec.MaxSteps));
   }
   EXPECT_EQ(one.Text, expected);
   for (const int jobs : {2, 3, 7}) {

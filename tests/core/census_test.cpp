@@ -14,13 +14,12 @@ constexpr int kAround[8][2] = {{9, 9},   {10, 9}, {11, 9},  {9, 10},
 
 struct TCensusCase {
   int Like, Unlike;
-  const char* Threshold;
-  const char* Separator;
+  int Eighths;
   bool Satisfied;
 };
 
 void PrintTo(const TCensusCase& c, std::ostream* os) {
-  *os << c.Like << " like, " << c.Unlike << " unlike, threshold " << c.Threshold;
+  *os << c.Like << " like, " << c.Unlike << " unlike, threshold " << c.Eighths << "/8";
 }
 
 class Census : public ::testing::TestWithParam<TCensusCase> {};
@@ -29,9 +28,8 @@ class Census : public ::testing::TestWithParam<TCensusCase> {};
 TEST_P(Census, LikeShareMustExceedTheThreshold) {
   const auto& c = GetParam();
   test::TWorldFixture f;
+  f.Settings.ThresholdEighths = c.Eighths;
   f.StartEmpty();
-  f.Window.Threshold = c.Threshold;
-  f.Window.Separator = c.Separator;
   const int home = f.PutAgent(10, 10, 0, !c.Satisfied);  // start with the opposite flag
   int k = 0;
   for (int i = 0; i < c.Like; ++i, ++k) {
@@ -48,16 +46,42 @@ TEST_P(Census, LikeShareMustExceedTheThreshold) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Census,
-    ::testing::Values(TCensusCase{0, 0, "0", ".", false},     // alone: share 0, even at 0
-                      TCensusCase{1, 0, "0", ".", true},      // 100 % > 0
-                      TCensusCase{0, 3, "0", ".", false},     // 0 % is not > 0
-                      TCensusCase{3, 5, "37.5", ".", false},  // exactly 37.5 % is not enough
-                      TCensusCase{3, 4, "37.5", ".", true},   // 42.9 %
-                      TCensusCase{3, 5, "37,5", ",", false},  // the locale's separator
-                      TCensusCase{3, 4, "37,5", ",", true}, TCensusCase{1, 1, "50", ".", false},
-                      TCensusCase{2, 1, "62,5", ",", true},
-                      TCensusCase{8, 0, "100", ".", false},  // nobody is ever satisfied at 100
-                      TCensusCase{7, 1, "87.5", ".", false}, TCensusCase{4, 4, "12.5", ".", true}));
+    ::testing::Values(TCensusCase{0, 0, 0, false},  // alone: share 0, even at 0
+                      TCensusCase{1, 0, 0, true},   // 100 % > 0
+                      TCensusCase{0, 3, 0, false},  // 0 % is not > 0
+                      TCensusCase{3, 5, 3, false},  // exactly 37.5 % is not enough
+                      TCensusCase{3, 4, 3, true},   // 42.9 %
+                      TCensusCase{1, 1, 4, false}, TCensusCase{2, 1, 5, true},
+                      TCensusCase{8, 0, 8, false},  // nobody is ever satisfied at 100
+                      TCensusCase{7, 1, 7, false}, TCensusCase{4, 4, 1, true}));
+
+struct TShareCase {
+  int Same, Other;
+  double Threshold;
+  bool Satisfied;
+};
+
+void PrintTo(const TShareCase& c, std::ostream* os) {
+  *os << c.Same << " like, " << c.Other << " unlike, threshold " << c.Threshold << " %";
+}
+
+class SatisfactionRule : public ::testing::TestWithParam<TShareCase> {};
+
+// The rule and the table the census reads it from agree, at thresholds between the eighths too.
+TEST_P(SatisfactionRule, LikeSharesAboveTheThresholdSatisfy) {
+  const auto& c = GetParam();
+  EXPECT_EQ(TSatisfaction::Satisfied(c.Same, c.Other, c.Threshold), c.Satisfied);
+  TSatisfaction table;
+  table.SetThreshold(c.Threshold);
+  EXPECT_EQ(table(c.Same, c.Other), c.Satisfied);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SatisfactionRule,
+                         ::testing::Values(TShareCase{3, 4, 42.86, false},
+                                           TShareCase{3, 4, 42.85, true},
+                                           TShareCase{0, 0, -1, true}, TShareCase{0, 0, 0, false},
+                                           TShareCase{8, 0, 99.99, true},
+                                           TShareCase{1, 7, 12.5, false}));
 
 // The threshold is read at every census: a change counts at the very next one, in the same world.
 TEST(Census, AThresholdChangeCountsAtTheNextCensus) {
@@ -68,12 +92,12 @@ TEST(Census, AThresholdChangeCountsAtTheNextCensus) {
     f.PutAgent(kAround[k][0], kAround[k][1], k < 3 ? 0 : 1);  // 3 like, 4 unlike: 42.9 %
   }
   const auto satisfied = [&] { return f.World.Agents()[static_cast<std::size_t>(home)].Satisfied; };
-  for (const auto& [threshold, expected] :
-       {std::pair{"37.5", true}, std::pair{"50", false}, std::pair{"37.5", true},
-        std::pair{"25", true}, std::pair{"42.86", false}, std::pair{"42.85", true}}) {
-    f.Window.Threshold = threshold;
+  for (const auto& [eighths, expected] :
+       {std::pair{3, true}, std::pair{4, false}, std::pair{3, true}, std::pair{2, true},
+        std::pair{7, false}, std::pair{0, true}}) {
+    f.World.SetThresholdEighths(eighths);
     f.World.UpdateSatisfaction();
-    EXPECT_EQ(satisfied(), expected) << "at " << threshold;
+    EXPECT_EQ(satisfied(), expected) << "at " << eighths << "/8";
   }
 }
 
@@ -96,9 +120,11 @@ TEST(Census, OnlyOccupiedCellsAreCounted) {
   f.StartEmpty();
   f.PutAgent(10, 10, 0);
   const int leaver = f.PutAgent(11, 10, 0);
-  f.World.Cell(11, 10).Occupied = false;  // as when an agent has moved on
-  f.World.CellsChangedOutside();
-  f.World.Agents()[static_cast<std::size_t>(leaver)].Row = 30;
+  {
+    auto edit = f.World.Edit();
+    edit.Cell(11, 10).Occupied = false;  // as when an agent has moved on
+    edit.Agent(leaver).Row = 30;
+  }
   f.World.UpdateSatisfaction();
   EXPECT_EQ(f.World.Cell(10, 10).SameCount, 0);
   EXPECT_FALSE(f.World.Agents()[0].Satisfied);

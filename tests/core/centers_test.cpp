@@ -12,8 +12,6 @@
 namespace segregation {
 namespace {
 
-using test::TRecordingCanvas;
-
 struct TPosition {
   int Column, Row;
 };
@@ -62,11 +60,8 @@ class TenCenters : public ::testing::TestWithParam<TCenterCase> {};
 // wrap around the edges, although movement does.
 TEST_P(TenCenters, DistanceIsToTheNearestCentreInThePlane) {
   const TCenterCase& c = GetParam();
-  test::TRecordingWindow window;
-  window.AgentCount = "0";
-  TWorld world(window, c.Columns, c.Rows, TRandomSource::Seeded(c.Seed));
-  world.CreateCells();
-  world.CreateAgents(world.ReadAgentCount());
+  TWorld world(c.Columns, c.Rows, TRandomSource::Seeded(c.Seed));
+  world.NewRun(test::SettingsOf(0));
   const auto centers = CenterCells(world);
   ASSERT_GE(centers.size(), 1u);
   ASSERT_LE(centers.size(), 10u);
@@ -74,12 +69,12 @@ TEST_P(TenCenters, DistanceIsToTheNearestCentreInThePlane) {
     for (int column = 0; column < c.Columns; ++column) {
       int nearest = std::numeric_limits<int>::max();
       for (const auto& center : centers) {
-        nearest = std::min(nearest, TWorld::CellDistance(column, row, center.Column, center.Row));
+        nearest = std::min(nearest, TGrid::CellDistance(column, row, center.Column, center.Row));
       }
       const TCell& cell = world.Cell(column, row);
       ASSERT_EQ(cell.CenterDistance, nearest) << "cell (" << column << ", " << row << ")";
+      ASSERT_EQ(cell.CellsToCenter, nearest) << "cell (" << column << ", " << row << ")";
       EXPECT_FALSE(cell.Occupied);
-      EXPECT_EQ(cell.Shade, 180);
     }
   }
   for (const auto& center : centers) {
@@ -98,24 +93,6 @@ TEST_P(TenCenters, DistanceIsToTheNearestCentreInThePlane) {
 
 INSTANTIATE_TEST_SUITE_P(Grids, TenCenters, ::testing::ValuesIn(CenterCases()));
 
-TEST(TenCenters, RedrawsTheWholeGridThenTheCentresInRed) {
-  test::TWorldFixture f;
-  f.StartEmpty();
-  const auto& drawings = f.Window.Surface.Drawings;
-  ASSERT_EQ(drawings.size(), 1600u + 10u);
-  for (std::size_t i = 0; i < 1600; ++i) {
-    const int column = static_cast<int>(i % 40);
-    const int row = static_cast<int>(i / 40);
-    ASSERT_EQ(drawings[i].Left, 10 * column) << i;  // row by row, left to right
-    ASSERT_EQ(drawings[i].Top, 10 * row) << i;
-    ASSERT_EQ(drawings[i].Brush, (TColor{180, 180, 180}));
-  }
-  for (std::size_t i = 1600; i < drawings.size(); ++i) {
-    EXPECT_EQ(drawings[i].Brush, clRed);
-    EXPECT_TRUE(f.World.Cell(drawings[i].Left / 10, drawings[i].Top / 10).IsCenter);
-  }
-}
-
 TEST(TenCenters, EachSetupDrawsNewCentres) {
   test::TWorldFixture f;
   f.StartEmpty();
@@ -131,7 +108,7 @@ TEST(TenCenters, EachSetupDrawsNewCentres) {
 
 TEST(MiddleCenter, DistancesArePixelsFromCell20_20) {
   test::TWorldFixture f;
-  f.Window.TenCentersChecked = false;
+  f.Settings.TenCenters = false;
   f.StartEmpty();
   const auto centers = CenterCells(f.World);
   ASSERT_EQ(centers.size(), 1u);
@@ -151,12 +128,29 @@ TEST(MiddleCenter, DistancesArePixelsFromCell20_20) {
   EXPECT_EQ(f.World.Cell(25, 21).CenterDistance, 51);
 }
 
+// The distance a front end reports is in whole cells in both modes: the plane distance between
+// the cells, rounded, where the drift's own distances are in pixels.
+TEST(MiddleCenter, DistancesInCellsAreFromCell20_20) {
+  test::TWorldFixture f;
+  f.Settings.TenCenters = false;
+  f.StartEmpty();
+  for (int row = 0; row < 40; ++row) {
+    for (int column = 0; column < 40; ++column) {
+      ASSERT_EQ(f.World.Cell(column, row).CellsToCenter, TGrid::CellDistance(column, row, 20, 20))
+          << column << ", " << row;
+    }
+  }
+  EXPECT_EQ(f.World.Cell(0, 0).CellsToCenter, 28);
+  EXPECT_EQ(f.World.Cell(25, 22).CellsToCenter, 5);
+  EXPECT_EQ(f.World.Cell(25, 21).CellsToCenter, 5);  // 54 and 51 pixels
+}
+
 TEST(MiddleCenter, SwitchingFromTenCentresLeavesOneRedCell) {
   test::TWorldFixture f;
   f.StartEmpty();
   ASSERT_GE(CenterCells(f.World).size(), 1u);
-  f.Window.TenCentersChecked = false;
-  f.World.SetupCenters();
+  f.Settings.TenCenters = false;
+  f.StartEmpty();
   EXPECT_EQ(CenterCells(f.World).size(), 1u);
 }
 

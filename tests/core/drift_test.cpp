@@ -1,6 +1,9 @@
 // The drift phase: satisfied agents move toward the centres.
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "world_checks.h"
 #include "world_fixture.h"
 
@@ -10,7 +13,7 @@ namespace {
 // A middle-centre world (centre (20, 20), distances in pixels) with no agents.
 struct TMiddleWorld : test::TWorldFixture {
   explicit TMiddleWorld(std::uint64_t seed = 1) : TWorldFixture(seed) {
-    Window.TenCentersChecked = false;
+    Settings.TenCenters = false;
     StartEmpty();
   }
 };
@@ -61,26 +64,24 @@ TEST(Drift, NearnessIsMeasuredInPixelsAroundTheMiddleCentre) {
     const bool stayed = a.Column == 25 && a.Row == 22;
     EXPECT_TRUE(stayed || f.World.Cell(a.Column, a.Row).CenterDistance < 54);
     EXPECT_TRUE(test::OccupancyIsSound(f.World));
-    if (!stayed && TWorld::CellDistance(a.Column, a.Row, 20, 20) == 5) {
+    if (!stayed && TGrid::CellDistance(a.Column, a.Row, 20, 20) == 5) {
       ++pixelOnlyMoves;
     }
   }
   EXPECT_GT(pixelOnlyMoves, 0);
 }
 
-TEST(Drift, MovesRepaintTheLeftCellAndDrawTheAgentAtItsNewPlace) {
+TEST(Drift, AMoveChangesTheLeftCellAndTheTakenOne) {
   TMiddleWorld f;
   f.PutAgent(35, 35, 1, true);
-  f.Window.Surface.Drawings.clear();
+  f.World.TrackChanges(true);
+  f.World.ClearChanges();
   f.World.DriftTowardCenters();
   const TAgent& a = f.World.Agents()[0];
   ASSERT_TRUE(a.Column != 35 || a.Row != 35) << "nearly every cell around is nearer and free";
-  const auto& drawings = f.Window.Surface.Drawings;
-  ASSERT_EQ(drawings.size(), 2u);
-  EXPECT_EQ(drawings[0].Left, 350);
-  EXPECT_EQ(drawings[0].Top, 350);
-  EXPECT_EQ(drawings[1].Left, a.PositionX - 3);
-  EXPECT_EQ(drawings[1].Top, a.PositionY - 3);
+  std::vector<std::pair<int, int>> changed;
+  f.World.ForEachChangedCell([&](int column, int row) { changed.emplace_back(column, row); });
+  EXPECT_EQ(changed, (std::vector<std::pair<int, int>>{{35, 35}, {a.Column, a.Row}}));
   EXPECT_TRUE(test::OccupancyIsSound(f.World));
 }
 

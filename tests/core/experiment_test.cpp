@@ -7,22 +7,22 @@
 #include <vector>
 
 #include "experiment.h"
-#include "headless_window.h"
 #include "world.h"
+#include "world_fixture.h"
 
 namespace segregation {
 namespace {
 
 struct TMakeRunCase {
   TRunSettings Settings;
+  int MaxSteps;
   std::uint64_t Seed;
 };
 
 void PrintTo(const TMakeRunCase& c, std::ostream* os) {
   *os << c.Settings.Agents << " agents, "
       << (c.Settings.TenCenters ? "ten centres" : "middle centre") << ", threshold "
-      << c.Settings.ThresholdEighths << "/8, at most " << c.Settings.MaxSteps << " steps, seed "
-      << c.Seed;
+      << c.Settings.ThresholdEighths << "/8, at most " << c.MaxSteps << " steps, seed " << c.Seed;
 }
 
 class MakeRunCase : public ::testing::TestWithParam<TMakeRunCase> {};
@@ -30,24 +30,20 @@ class MakeRunCase : public ::testing::TestWithParam<TMakeRunCase> {};
 // The run of a seed is the world's own run of that seed driven step by step, as the window
 // drives it: the same counts and measures at every step, stopping at the same step.
 TEST_P(MakeRunCase, IsTheWorldsRunOfThatSeed) {
-  const auto& [settings, seed] = GetParam();
+  const auto& [unseeded, maxSteps, seed] = GetParam();
+  TRunSettings settings = unseeded;
+  settings.Seed = seed;
   std::vector<TStepRecord> steps;
-  const TRunRecord run = MakeRun(settings, seed, [&](const TStepRecord& s) { steps.push_back(s); });
+  const TRunRecord run =
+      MakeRun(settings, maxSteps, [&](const TStepRecord& s) { steps.push_back(s); });
 
-  THeadlessWindow window;
-  window.AgentCount = std::to_string(settings.Agents);
-  window.TenCentersChecked = settings.TenCenters;
-  // The track bar's texts, as the window shows them.
-  const char* shown[] = {"0", "12.5", "25", "37.5", "50", "62.5", "75", "87.5", "100"};
-  window.Threshold = shown[settings.ThresholdEighths];
-  TWorld world(window, 40, 40);  // seeded from the clock, then told the run's seed
-  world.CreateCells();
-  world.CreateAgents(world.ReadAgentCount());
+  TWorld world(40, 40);  // seeded from the clock, then told the run's seed
+  world.NewRun(unseeded);
   world.Step();
-  world.NewRun(seed);
+  world.NewRun(settings);
   ASSERT_EQ(run.Steps, static_cast<int>(steps.size()));
   for (const TStepRecord& expected : steps) {
-    ASSERT_TRUE(window.Timer) << "the world stopped before step " << expected.Step;
+    ASSERT_TRUE(world.Running()) << "the world stopped before step " << expected.Step;
     world.Step();
     ASSERT_EQ(world.StepCount(), expected.Step);
     ASSERT_EQ(world.SatisfiedCount(), expected.Satisfied) << "step " << expected.Step;
@@ -55,7 +51,7 @@ TEST_P(MakeRunCase, IsTheWorldsRunOfThatSeed) {
     ASSERT_EQ(world.LikeShare(), expected.LikeShare) << "step " << expected.Step;
     ASSERT_EQ(world.MeanCenterDistance(), expected.MeanCenterDistance) << "step " << expected.Step;
   }
-  EXPECT_EQ(run.Stopped, !window.Timer);
+  EXPECT_EQ(run.Stopped, !world.Running());
   EXPECT_EQ(run.Seed, seed);
   if (!steps.empty()) {
     EXPECT_EQ(run.FirstLikeShare, steps.front().LikeShare);
@@ -63,20 +59,22 @@ TEST_P(MakeRunCase, IsTheWorldsRunOfThatSeed) {
     EXPECT_EQ(run.Last.LikeShare, steps.back().LikeShare);
   }
   if (!run.Stopped) {
-    EXPECT_EQ(run.Steps, settings.MaxSteps);
+    EXPECT_EQ(run.Steps, maxSteps);
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Runs, MakeRunCase,
-    ::testing::Values(TMakeRunCase{{800, true, 3, 3000}, 11},  // the window's defaults
-                      TMakeRunCase{{800, false, 3, 3000}, 12},
-                      TMakeRunCase{{1200, true, 4, 3000}, 13},
-                      TMakeRunCase{{800, true, 8, 60}, 14},  // never stops: cut at the limit
-                      TMakeRunCase{{0, true, 3, 10}, 15}));  // stops at its first step
+    ::testing::Values(TMakeRunCase{test::SettingsOf(800, true, 3), 3000, 11},  // the defaults
+                      TMakeRunCase{test::SettingsOf(800, false, 3), 3000, 12},
+                      TMakeRunCase{test::SettingsOf(1200, true, 4), 3000, 13},
+                      TMakeRunCase{test::SettingsOf(800, true, 8), 60, 14},  // cut at the limit
+                      TMakeRunCase{test::SettingsOf(0, true, 3), 10, 15}));  // stops at once
 
 TEST(MakeRun, StopsAtTheStepThatFindsNobodyUnsatisfied) {
-  const TRunRecord run = MakeRun({800, true, 3, 3000}, 2026);
+  TRunSettings settings;
+  settings.Seed = 2026;
+  const TRunRecord run = MakeRun(settings, 3000);
   ASSERT_TRUE(run.Stopped);
   EXPECT_EQ(run.Last.Unsatisfied, 0);
   EXPECT_EQ(run.Last.Satisfied, 800);
@@ -86,14 +84,14 @@ TEST(MakeRun, StopsAtTheStepThatFindsNobodyUnsatisfied) {
 
 // Run seeds depend on the sweep's seed, each setting and the run index, and on nothing else.
 TEST(RunSeedOf, DiffersForEveryPartAndRepeats) {
-  const TRunSettings base{800, true, 3, 3000};
+  const TRunSettings base = test::SettingsOf(800, true, 3);
   std::set<std::uint64_t> seeds;
   for (const std::uint64_t sweep : {0ULL, 1ULL}) {
     for (const int agents : {800, 801}) {
       for (const bool ten : {true, false}) {
         for (const int eighths : {3, 4}) {
           for (const int run : {0, 1}) {
-            const TRunSettings s{agents, ten, eighths, 3000};
+            const TRunSettings s = test::SettingsOf(agents, ten, eighths);
             const std::uint64_t seed = RunSeedOf(sweep, s, run);
             EXPECT_EQ(seed, RunSeedOf(sweep, s, run));
             EXPECT_LT(seed, std::uint64_t{1} << 53) << "a double holds every run seed exactly";
@@ -104,8 +102,10 @@ TEST(RunSeedOf, DiffersForEveryPartAndRepeats) {
     }
   }
   EXPECT_EQ(seeds.size(), 32u);
-  EXPECT_EQ(RunSeedOf(1, base, 0), RunSeedOf(1, {800, true, 3, 50}, 0))
-      << "the step limit is no part of a run's seed";
+  TRunSettings seeded = base;
+  seeded.Seed = 99;
+  EXPECT_EQ(RunSeedOf(1, base, 0), RunSeedOf(1, seeded, 0))
+      << "a seed given in the settings is no part of a run's seed";
 }
 
 }  // namespace

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "headless_window.h"
 #include "world_checks.h"
 #include "world_fixture.h"
 
@@ -25,18 +24,16 @@ class FastPaths : public ::testing::TestWithParam<TGridCase> {};
 // sound.
 TEST_P(FastPaths, CensusAgreesWithCountingNeighboursOneByOne) {
   const TGridCase& c = GetParam();
-  TCaseWorld w(c, 5, c.Threshold);
-  test::TRecordingWindow& window = w.Window;
+  TCaseWorld w(c, 5, c.Eighths);
   TWorld& world = w.World;
-  const double threshold = std::stod(c.Threshold);
+  const double threshold = 12.5 * c.Eighths;
   int occupied = 0;
   for (int step = 0; step < 60; ++step) {
     world.Step();
-    window.Surface.Drawings.clear();
     ASSERT_TRUE(test::OccupancyIsSound(world)) << "step " << step;
     world.UpdateSatisfaction();
     for (const TAgent& agent : world.Agents()) {
-      TCell& cell = world.Cell(agent.Column, agent.Row);
+      const TCell& cell = world.Cell(agent.Column, agent.Row);
       const int same = cell.SameCount;
       const int other = cell.OtherCount;
       const int neighbours = same + other;
@@ -56,12 +53,10 @@ TEST_P(FastPaths, CensusAgreesWithCountingNeighboursOneByOne) {
 // At threshold 100 nobody is satisfied, so no drift moves anyone after the census.
 TEST_P(FastPaths, TheStepsCensusSeesTheStepsMoves) {
   const TGridCase& c = GetParam();
-  TCaseWorld w(c, 9, "100");
-  test::TRecordingWindow& window = w.Window;
+  TCaseWorld w(c, 9, 8);
   TWorld& world = w.World;
   for (int step = 0; step < 30; ++step) {
     world.Step();
-    window.Surface.Drawings.clear();
     for (int row = 0; row < c.Rows; ++row) {
       for (int column = 0; column < c.Columns; ++column) {
         const TCell& cell = world.Cell(column, row);
@@ -91,8 +86,7 @@ TEST_P(FastPaths, TheStepsCensusSeesTheStepsMoves) {
 // centre than the one the agent left, and only satisfied agents drift.
 TEST_P(FastPaths, EveryDriftLandsStrictlyNearer) {
   const TGridCase& c = GetParam();
-  TCaseWorld w(c, 11, c.Threshold);
-  test::TRecordingWindow& window = w.Window;
+  TCaseWorld w(c, 11, c.Eighths);
   TWorld& world = w.World;
   int drifts = 0;
   for (int step = 0; step < 60; ++step) {
@@ -100,7 +94,6 @@ TEST_P(FastPaths, EveryDriftLandsStrictlyNearer) {
     world.UpdateSatisfaction();
     const std::vector<TAgent> before = world.Agents();
     world.DriftTowardCenters();
-    window.Surface.Drawings.clear();
     for (std::size_t i = 0; i < before.size(); ++i) {
       const TAgent& was = before[i];
       const TAgent& is = world.Agents()[i];
@@ -123,16 +116,16 @@ TEST_P(FastPaths, EveryDriftLandsStrictlyNearer) {
 
 INSTANTIATE_TEST_SUITE_P(
     Grids, FastPaths,
-    ::testing::Values(TGridCase{40, 40, 800, true, "37.5"}, TGridCase{40, 40, 1600, true, "37.5"},
-                      TGridCase{40, 40, 300, false, "62.5"}, TGridCase{40, 40, 1200, true, "75"},
-                      TGridCase{10, 10, 50, true, "37.5"},   // the smallest grid
-                      TGridCase{12, 31, 200, false, "50"},   // narrower than a jump's reach
-                      TGridCase{62, 20, 600, true, "37.5"},  // the widest grid with bit rows
-                      TGridCase{63, 20, 600, true, "37.5"},  // too wide: cell by cell
-                      TGridCase{90, 11, 500, false, "25"},
+    ::testing::Values(TGridCase{40, 40, 800, true, 3}, TGridCase{40, 40, 1600, true, 3},
+                      TGridCase{40, 40, 300, false, 5}, TGridCase{40, 40, 1200, true, 6},
+                      TGridCase{10, 10, 50, true, 3},    // the smallest grid
+                      TGridCase{12, 31, 200, false, 4},  // narrower than a jump's reach
+                      TGridCase{62, 20, 600, true, 3},   // the widest grid with bit rows
+                      TGridCase{63, 20, 600, true, 3},   // too wide: cell by cell
+                      TGridCase{90, 11, 500, false, 2},
                       // distances from the middle centre too spread out for the nearer-cell
                       // levels: bit rows, with drifts judged cell by cell
-                      TGridCase{20, 250, 1000, false, "37.5"}));
+                      TGridCase{20, 250, 1000, false, 3}));
 
 // The fast phases against the plain ones, which visit the cells one by one: two worlds with the
 // same seed make the same run, draw for draw, cell for cell, through a change of threshold and a
@@ -142,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(
     const TAgent& a = fast.Agents()[i];
     const TAgent& b = plain.Agents()[i];
     if (a.Column != b.Column || a.Row != b.Row || a.Kind != b.Kind || a.Satisfied != b.Satisfied ||
-        a.StepX != b.StepX || a.StepY != b.StepY || a.Shade != b.Shade) {
+        a.StepX != b.StepX || a.StepY != b.StepY) {
       return ::testing::AssertionFailure() << "agent " << i << " differs";
     }
   }
@@ -167,41 +160,45 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_P(FastPaths, StepsAsThePlainPhasesDo) {
   const TGridCase& c = GetParam();
-  THeadlessWindow fastWindow;
-  THeadlessWindow plainWindow;
-  for (THeadlessWindow* window : {&fastWindow, &plainWindow}) {
-    window->AgentCount = std::to_string(c.Agents);
-    window->TenCentersChecked = c.TenCenters;
-    window->Threshold = c.Threshold;
-  }
-  TWorld fast(fastWindow, c.Columns, c.Rows, TRandomSource::Seeded(17));
-  TWorld plain(plainWindow, c.Columns, c.Rows, TRandomSource::Seeded(17));
-  plain.UsePlainPhases();
+  const TRunSettings settings = test::SettingsOf(c.Agents, c.TenCenters, c.Eighths);
+  TWorld fast(c.Columns, c.Rows, TRandomSource::Seeded(17));
+  TWorld plain(c.Columns, c.Rows, TRandomSource::Seeded(17));
+  plain.UsePlainRules();
   for (TWorld* world : {&fast, &plain}) {
-    world->CreateCells();
-    world->CreateAgents(world->ReadAgentCount());
+    world->NewRun(settings);
+    world->TrackChanges(true);
   }
   for (int run = 0; run < 2; ++run) {
     for (int step = 0; step < 150; ++step) {
       if (step == 100) {  // the threshold moves one eighth
-        fastWindow.Threshold = plainWindow.Threshold = "50";
+        fast.SetThresholdEighths(4);
+        plain.SetThresholdEighths(4);
       }
-      if (step == 50) {  // shades written from outside, which the next relocation draws over
+      if (step == 50) {  // an agent's flag written from outside, which the census puts right
         for (TWorld* world : {&fast, &plain}) {
-          for (TAgent& agent : world->Agents()) {
-            agent.Shade = 7;
+          if (!world->Agents().empty()) {
+            world->Edit().Agent(0).Satisfied = !world->Agents()[0].Satisfied;
           }
         }
       }
-      fast.Step();
-      plain.Step();
+      const TStepRecord fastRecord = fast.Step();
+      const TStepRecord plainRecord = plain.Step();
       ASSERT_TRUE(SameWorld(fast, plain)) << "run " << run << ", step " << step;
-      ASSERT_EQ(fastWindow.Timer, plainWindow.Timer);
-      ASSERT_EQ(fastWindow.NullSurface.Shapes(), plainWindow.NullSurface.Shapes());
+      ASSERT_EQ(fast.Running(), plain.Running());
+      ASSERT_EQ(fastRecord.Satisfied, plainRecord.Satisfied);
+      ASSERT_EQ(fastRecord.MeanCenterDistance, plainRecord.MeanCenterDistance);
+      std::vector<int> fastChanges;
+      std::vector<int> plainChanges;
+      fast.ForEachChangedCell(
+          [&](int column, int row) { fastChanges.push_back(column + 1000 * row); });
+      plain.ForEachChangedCell(
+          [&](int column, int row) { plainChanges.push_back(column + 1000 * row); });
+      ASSERT_EQ(fastChanges, plainChanges);
+      fast.ClearChanges();
+      plain.ClearChanges();
     }
-    fastWindow.Threshold = plainWindow.Threshold = c.Threshold;
-    fast.NewRun();
-    plain.NewRun();
+    fast.NewRun(settings);
+    plain.NewRun(settings);
   }
 }
 
@@ -209,7 +206,7 @@ TEST_P(FastPaths, StepsAsThePlainPhasesDo) {
 // its reach taken: it cannot drift, however often it tries.
 struct TBoxedIn : test::TWorldFixture {
   TBoxedIn() {
-    Window.TenCentersChecked = false;
+    Settings.TenCenters = false;
     StartEmpty();
     Mover = PutAgent(25, 22, 0, true);
     for (int dy = -TWorld::MaxStep; dy <= TWorld::MaxStep; ++dy) {
@@ -235,9 +232,11 @@ TEST(FastPaths, ADriftBlockedUntilACellIsFreedFromOutside) {
                 f.Agent().StepY <= 10);
   }
   // The agent on (24, 21), 41 pixels out, leaves without the world's help.
-  f.World.Cell(24, 21).Occupied = false;
-  f.World.CellsChangedOutside();
-  f.World.Agents()[static_cast<std::size_t>(f.World.Cell(24, 21).AgentIndex)].Row = 0;
+  {
+    auto edit = f.World.Edit();
+    edit.Cell(24, 21).Occupied = false;
+    edit.Agent(f.World.Cell(24, 21).AgentIndex).Row = 0;
+  }
   for (int i = 0; i < 5000 && f.Agent().Column == 25; ++i) {
     f.World.DriftTowardCenters();
   }
@@ -254,15 +253,16 @@ TEST(FastPaths, TheCensusSeesKindsChangedFromOutside) {
   const int neighbour = f.PutAgent(11, 11, 0);
   f.World.UpdateSatisfaction();
   EXPECT_EQ(f.World.Cell(10, 10).SameCount, 1);
-  f.World.Cell(11, 11).State = 1;
-  f.World.CellsChangedOutside();
-  f.World.Agents()[static_cast<std::size_t>(neighbour)].Kind = 1;
+  {
+    auto edit = f.World.Edit();
+    edit.Cell(11, 11).State = 1;
+    edit.Agent(neighbour).Kind = 1;
+  }
   f.World.UpdateSatisfaction();
   EXPECT_EQ(f.World.Cell(10, 10).SameCount, 0);
   EXPECT_EQ(f.World.Cell(10, 10).OtherCount, 1);
   // A kind other than 0 and 1 is a kind of its own.
-  f.World.Cell(11, 11).State = 7;
-  f.World.CellsChangedOutside();
+  f.World.Edit().Cell(11, 11).State = 7;
   f.PutAgent(9, 9, 7);
   f.World.UpdateSatisfaction();
   EXPECT_EQ(f.World.Cell(10, 10).SameCount, 0);
@@ -271,32 +271,16 @@ TEST(FastPaths, TheCensusSeesKindsChangedFromOutside) {
   EXPECT_EQ(f.World.Cell(11, 11).OtherCount, 1);
 }
 
-#ifndef NDEBUG
-// Builds with assertions on stop at the first phase after a hand edit of the cells that was not
-// announced with CellsChangedOutside.
-TEST(FastPathsDeathTest, AHandEditWithoutCellsChangedOutsideIsCaught) {
-  test::TWorldFixture f;
-  f.StartEmpty();
-  f.PutAgent(10, 10, 0);
-  f.World.Cell(11, 10).Occupied = true;
-  EXPECT_DEATH(f.World.UpdateSatisfaction(), "CellsChangedOutside");
-  f.World.CellsChangedOutside();
-  f.World.UpdateSatisfaction();
-  EXPECT_EQ(f.World.Cell(10, 10).SameCount, 1);
-}
-#endif
-
 // On a full grid no cell is free: every unsatisfied agent stays, and its last step is still a
 // step of the full range.
 TEST(FastPaths, OnAFullGridUnsatisfiedAgentsStay) {
   test::TWorldFixture f;
-  f.Window.AgentCount = "1600";
+  f.Settings.Agents = 1600;
   f.Start();
   const std::vector<TAgent> before = f.World.Agents();
   std::vector<int> stepXSeen(21, 0);
   for (int step = 0; step < 20; ++step) {
     f.World.Step();
-    f.Window.Surface.Drawings.clear();
     for (const TAgent& a : f.World.Agents()) {
       ASSERT_GE(a.StepX, -10);
       ASSERT_LE(a.StepX, 10);

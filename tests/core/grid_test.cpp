@@ -1,4 +1,4 @@
-// The torus: wrapping, plane distances, and where cells sit on the drawing surface.
+// The torus: wrapping and plane distances.
 #include <gtest/gtest.h>
 
 #include "world_fixture.h"
@@ -20,7 +20,7 @@ TEST_P(WrapPosition, BringsAPositionBackOntoTheGrid) {
   test::TWorldFixture f;
   int column = GetParam().Column;
   int row = GetParam().Row;
-  f.World.WrapPosition(column, row);
+  f.World.Grid().WrapPosition(column, row);
   EXPECT_EQ(column, GetParam().WrappedColumn);
   EXPECT_EQ(row, GetParam().WrappedRow);
 }
@@ -43,8 +43,8 @@ class CellDistance : public ::testing::TestWithParam<TDistanceCase> {};
 
 TEST_P(CellDistance, IsTheRoundedPlaneDistance) {
   const auto& c = GetParam();
-  EXPECT_EQ(TWorld::CellDistance(c.X1, c.Y1, c.X2, c.Y2), c.Distance);
-  EXPECT_EQ(TWorld::CellDistance(c.X2, c.Y2, c.X1, c.Y1), c.Distance);
+  EXPECT_EQ(TGrid::CellDistance(c.X1, c.Y1, c.X2, c.Y2), c.Distance);
+  EXPECT_EQ(TGrid::CellDistance(c.X2, c.Y2, c.X1, c.Y1), c.Distance);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -55,29 +55,10 @@ INSTANTIATE_TEST_SUITE_P(
                       TDistanceCase{255, 225, 205, 205, 54}, TDistanceCase{255, 215, 205, 205, 51},
                       TDistanceCase{3, 4, 0, 0, 5}));
 
-TEST(Grid, ExtentIsThePanelSizeInTensRoundedHalfToEven) {
-  EXPECT_EQ(TWorld::GridExtent(404), 40);
-  EXPECT_EQ(TWorld::GridExtent(405), 40);  // 40.5 rounds to the even 40
-  EXPECT_EQ(TWorld::GridExtent(415), 42);  // 41.5 rounds to the even 42
-  EXPECT_EQ(TWorld::GridExtent(396), 40);
-}
-
-TEST(Grid, CellsSitAtTenPixelPitch) {
-  test::TWorldFixture f;
-  f.StartEmpty();
-  EXPECT_EQ(f.World.CellCount(), 1600);
-  const TCell& cell = f.World.Cell(3, 7);
-  EXPECT_EQ(cell.PositionX, 35);
-  EXPECT_EQ(cell.PositionY, 75);
-  EXPECT_EQ(cell.Size, 5);
-  EXPECT_EQ(f.World.Cell(39, 0).PositionX, 395);
-  EXPECT_EQ(f.World.Cell(0, 39).PositionY, 395);
-}
-
 TEST(Grid, RefusesGridsTooSmallForOneWrapCorrection) {
-  test::TRecordingWindow window;
-  EXPECT_THROW(TWorld(window, 9, 40), std::invalid_argument);
-  EXPECT_NO_THROW(TWorld(window, 10, 10));
+  EXPECT_THROW(TWorld(9, 40), std::invalid_argument);
+  EXPECT_THROW(TWorld(40, 9), std::invalid_argument);
+  EXPECT_NO_THROW(TWorld(10, 10));
 }
 
 }  // namespace

@@ -13,13 +13,13 @@ namespace {
 // agents see are of their own kind; the lone agent sees no one and adds nothing.
 TEST(Measures, LikeShareIsLikeNeighboursOverAllNeighbours) {
   test::TWorldFixture f;
-  f.Window.TenCentersChecked = false;  // distances in pixels to the middle cell (20, 20)
+  f.Settings.TenCenters = false;  // the middle cell (20, 20), the drift's distances in pixels
   f.StartEmpty();
   const int cells[][3] = {{5, 5, 0}, {6, 5, 0}, {5, 6, 0}, {7, 5, 1}, {30, 30, 1}};
   double distanceSum = 0;
   for (const auto& c : cells) {
     f.PutAgent(c[0], c[1], c[2]);
-    distanceSum += TWorld::CellDistance(10 * c[0] + 5, 10 * c[1] + 5, 205, 205);
+    distanceSum += TGrid::CellDistance(c[0], c[1], 20, 20);  // in cells
   }
   EXPECT_EQ(f.World.LikeShare(), 0.0) << "before any census";
   EXPECT_EQ(f.World.MeanCenterDistance(), 0.0) << "before any census";
@@ -47,15 +47,10 @@ TEST(Measures, AreZeroWithoutNeighboursOrAgents) {
 TEST(Measures, FollowTheCensusOfEveryStep) {
   for (const int columns : {40, 70}) {
     for (const bool ten : {true, false}) {
-      test::TRecordingWindow window;
-      window.TenCentersChecked = ten;
-      window.Threshold = "100";
-      TWorld world(window, columns, 40, TRandomSource::Seeded(17));
-      world.CreateCells();
-      world.CreateAgents(800);
+      TWorld world(columns, 40, TRandomSource::Seeded(17));
+      world.NewRun(test::SettingsOf(800, ten, 8));
       for (int step = 1; step <= 30; ++step) {
         world.Step();
-        window.Surface.Drawings.clear();
         std::int64_t same = 0;
         std::int64_t other = 0;
         std::int64_t distance = 0;
@@ -63,7 +58,8 @@ TEST(Measures, FollowTheCensusOfEveryStep) {
           const TCell& cell = world.Cell(agent.Column, agent.Row);
           same += cell.SameCount;
           other += cell.OtherCount;
-          distance += cell.CenterDistance;
+          distance += ten ? cell.CenterDistance
+                          : TGrid::CellDistance(agent.Column, agent.Row, columns / 2, 20);
         }
         ASSERT_DOUBLE_EQ(world.LikeShare(),
                          100.0 * static_cast<double>(same) / static_cast<double>(same + other))
@@ -79,18 +75,14 @@ TEST(Measures, FollowTheCensusOfEveryStep) {
 // taking out what those cells gave before. Cells counted by hand between the phases, after the
 // moves and before the census, must not upset those sums.
 TEST(Measures, StayExactWhenCellsAreCountedBetweenThePhases) {
-  test::TRecordingWindow window;
-  window.Threshold = "100";
-  TWorld world(window, 40, 40, TRandomSource::Seeded(23));
-  world.CreateCells();
-  world.CreateAgents(800);
+  TWorld world(40, 40, TRandomSource::Seeded(23));
+  world.NewRun(test::SettingsOf(800, true, 8));
   for (int step = 1; step <= 10; ++step) {
     world.RelocateUnsatisfied();
     for (const TAgent& agent : world.Agents()) {
       world.CountNeighbours(agent.Column, agent.Row);
     }
     world.UpdateSatisfaction();
-    window.Surface.Drawings.clear();
     std::int64_t same = 0;
     std::int64_t other = 0;
     for (const TAgent& agent : world.Agents()) {
@@ -109,7 +101,7 @@ TEST(Measures, StartAgainWithANewRun) {
   f.Start();
   f.World.Step();
   ASSERT_GT(f.World.LikeShare(), 0.0);
-  f.World.NewRun();
+  f.World.NewRun(f.Settings);
   EXPECT_EQ(f.World.LikeShare(), 0.0);
   EXPECT_EQ(f.World.MeanCenterDistance(), 0.0);
 }

@@ -11,8 +11,6 @@
 namespace segregation {
 namespace {
 
-using test::TRecordingCanvas;
-
 // The shortest offset from a to b around a ring of the given size.
 int RingOffset(int a, int b, int size) {
   int d = std::abs(a - b) % size;
@@ -23,11 +21,12 @@ TEST(Relocation, FirstStepFindsEveryAgentUnsatisfiedAndMovesThemToFreeCells) {
   test::TWorldFixture f;
   f.Start();
   const std::vector<TAgent> before = f.World.Agents();
-  f.Window.Surface.Drawings.clear();
+  f.World.TrackChanges(true);
+  f.World.ClearChanges();
   f.World.RelocateUnsatisfied();
   EXPECT_EQ(f.World.UnsatisfiedCount(), 800);
   EXPECT_EQ(f.World.SatisfiedCount(), 0);
-  EXPECT_TRUE(f.Window.Timer);
+  EXPECT_TRUE(f.World.Running());
   EXPECT_TRUE(test::OccupancyIsSound(f.World));
   int moved = 0;
   for (std::size_t i = 0; i < before.size(); ++i) {
@@ -37,32 +36,21 @@ TEST(Relocation, FirstStepFindsEveryAgentUnsatisfiedAndMovesThemToFreeCells) {
     moved += (a.Column != before[i].Column || a.Row != before[i].Row) ? 1 : 0;
   }
   EXPECT_GT(moved, 700);
-  // Every agent is drawn once; each move first repaints the cell it left.
-  int discs = 0;
-  int cells = 0;
-  for (const auto& d : f.Window.Surface.Drawings) {
-    (d.Shape == TRecordingCanvas::TShape::Ellipse ? discs : cells) += 1;
-  }
-  EXPECT_EQ(discs, 800);
-  EXPECT_EQ(cells, moved);
+  // Each move changes the cell it left and the cell it took.
+  int changed = 0;
+  f.World.ForEachChangedCell([&](int, int) { ++changed; });
+  EXPECT_EQ(changed, 2 * moved);
 }
 
-TEST(Relocation, JumpedAgentIsDrawnAtItsNewCellAfterItsOldCellIsCleared) {
+TEST(Relocation, AJumpLeavesItsCellFreeWithTheRecordBehind) {
   test::TWorldFixture f;
   f.StartEmpty();
   f.PutAgent(5, 5, 1);
-  f.Window.Surface.Drawings.clear();
   f.World.RelocateUnsatisfied();
   const TAgent& a = f.World.Agents()[0];
-  const auto& drawings = f.Window.Surface.Drawings;
   ASSERT_TRUE(a.Column != 5 || a.Row != 5);
-  ASSERT_EQ(drawings.size(), 2u);
-  EXPECT_EQ(drawings[0].Shape, TRecordingCanvas::TShape::Rectangle);
-  EXPECT_EQ(drawings[0].Left, 50);
-  EXPECT_EQ(drawings[0].Top, 50);
-  EXPECT_EQ(drawings[1].Shape, TRecordingCanvas::TShape::Ellipse);
-  EXPECT_EQ(drawings[1].Left, a.PositionX - 3);
-  EXPECT_EQ(drawings[1].Brush, clWhite);
+  EXPECT_TRUE(f.World.Cell(a.Column, a.Row).Occupied);
+  EXPECT_EQ(f.World.Cell(a.Column, a.Row).State, 1);
   EXPECT_FALSE(f.World.Cell(5, 5).Occupied);
   EXPECT_EQ(f.World.Cell(5, 5).State, 1);  // the record stays behind
   EXPECT_EQ(f.World.Cell(5, 5).AgentIndex, 0);
@@ -73,16 +61,18 @@ TEST(Relocation, SatisfiedAgentsStayAndReMarkTheirCells) {
   f.StartEmpty();
   f.PutAgent(3, 4, 0, true);
   f.PutAgent(30, 31, 1, true);
-  f.World.Cell(3, 4).AgentIndex = 1;  // a stale record is put right
-  f.World.Cell(3, 4).State = 1;
-  f.World.CellsChangedOutside();
+  {
+    auto edit = f.World.Edit();
+    edit.Cell(3, 4).AgentIndex = 1;  // a stale record is put right
+    edit.Cell(3, 4).State = 1;
+  }
   f.World.RelocateUnsatisfied();
   EXPECT_EQ(f.World.SatisfiedCount(), 2);
   EXPECT_EQ(f.World.UnsatisfiedCount(), 0);
   EXPECT_EQ(f.World.Agents()[0].Column, 3);
   EXPECT_EQ(f.World.Agents()[1].Row, 31);
   EXPECT_TRUE(test::OccupancyIsSound(f.World));
-  EXPECT_FALSE(f.Window.Timer) << "no unsatisfied agent stops the run";
+  EXPECT_FALSE(f.World.Running()) << "no unsatisfied agent stops the run";
 }
 
 // Whether every satisfied agent is recorded in its own cell.
@@ -124,8 +114,7 @@ TEST(Relocation, ASatisfiedAgentMarksItsCellEmptiedFromOutside) {
   const auto satisfied =
       std::find_if(agents.begin(), agents.end(), [](const TAgent& a) { return a.Satisfied; });
   ASSERT_NE(satisfied, agents.end());
-  f.World.Cell(satisfied->Column, satisfied->Row).Occupied = false;
-  f.World.CellsChangedOutside();
+  f.World.Edit().Cell(satisfied->Column, satisfied->Row).Occupied = false;
   f.World.RelocateUnsatisfied();
   EXPECT_TRUE(f.World.Cell(satisfied->Column, satisfied->Row).Occupied);
   EXPECT_TRUE(SatisfiedAgentsAreRecorded(f.World));
@@ -141,7 +130,7 @@ TEST(Relocation, ASatisfiedAgentMarksItsCellAgainAfterAHandMarkGaveItAway) {
   }
   ASSERT_GE(satisfied.size(), 2u);
   const TAgent& loser = f.World.Agents()[static_cast<std::size_t>(satisfied[1])];
-  f.World.Mark(loser.Column, loser.Row, satisfied[0]);
+  f.World.Edit().Mark(loser.Column, loser.Row, satisfied[0]);
   f.World.RelocateUnsatisfied();
   EXPECT_EQ(f.World.Cell(loser.Column, loser.Row).AgentIndex, satisfied[1]);
 }
@@ -154,12 +143,12 @@ TEST(Relocation, OneUnsatisfiedAgentKeepsTheRunGoing) {
   f.World.RelocateUnsatisfied();
   EXPECT_EQ(f.World.SatisfiedCount(), 1);
   EXPECT_EQ(f.World.UnsatisfiedCount(), 1);
-  EXPECT_TRUE(f.Window.Timer);
+  EXPECT_TRUE(f.World.Running());
 }
 
 TEST(Relocation, OnAFullGridNobodyMovesButAllAreUnsatisfied) {
   test::TWorldFixture f;
-  f.Window.AgentCount = "1600";
+  f.Settings.Agents = 1600;
   f.Start();
   const std::vector<TAgent> before = f.World.Agents();
   f.World.RelocateUnsatisfied();
@@ -177,7 +166,7 @@ TEST(Relocation, EmptyPopulationStopsTheRun) {
   f.World.RelocateUnsatisfied();
   EXPECT_EQ(f.World.SatisfiedCount(), 0);
   EXPECT_EQ(f.World.UnsatisfiedCount(), 0);
-  EXPECT_FALSE(f.Window.Timer);
+  EXPECT_FALSE(f.World.Running());
 }
 
 }  // namespace

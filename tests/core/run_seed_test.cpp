@@ -20,12 +20,16 @@ struct TStepTrace {
   friend bool operator==(const TStepTrace&, const TStepTrace&) = default;
 };
 
-std::vector<TStepTrace> Trace(TWorld& world, THeadlessWindow& window, int steps) {
+std::vector<TStepTrace> Trace(TWorld& world, int steps) {
   std::vector<TStepTrace> trace;
-  for (int step = 0; step < steps && window.Timer; ++step) {
+  for (int step = 0; step < steps && world.Running(); ++step) {
     world.Step();
-    TStepTrace t{world.SatisfiedCount(), world.UnsatisfiedCount(), world.LikeShare(),
-                 world.MeanCenterDistance(), {}, window.Timer};
+    TStepTrace t{world.SatisfiedCount(),
+                 world.UnsatisfiedCount(),
+                 world.LikeShare(),
+                 world.MeanCenterDistance(),
+                 {},
+                 world.Running()};
     for (const TAgent& agent : world.Agents()) {
       t.Cells.push_back(agent.Row * world.GridColumns() + agent.Column);
     }
@@ -50,81 +54,94 @@ class RunSeed : public ::testing::TestWithParam<TSeedCase> {};
 // told s at its third run.
 TEST_P(RunSeed, GivesTheSameRunWhereverItIsMade) {
   const auto [ten, seed] = GetParam();
-  THeadlessWindow freshWindow;
-  freshWindow.TenCentersChecked = ten;
-  TWorld fresh(freshWindow, 40, 40, TRandomSource::Seeded(seed));
-  fresh.CreateCells();
-  fresh.CreateAgents(fresh.ReadAgentCount());
+  TRunSettings settings = test::SettingsOf(800, ten);
+  TWorld fresh(40, 40, TRandomSource::Seeded(seed));
+  fresh.NewRun(settings);
   EXPECT_EQ(fresh.RunSeed(), seed);
-  const auto expected = Trace(fresh, freshWindow, 150);
+  const auto expected = Trace(fresh, 150);
   ASSERT_FALSE(expected.empty());
 
-  THeadlessWindow clockWindow;
-  clockWindow.TenCentersChecked = ten;
-  TWorld clock(clockWindow, 40, 40);
-  clock.CreateCells();
-  clockWindow.AgentCount = "333";
-  clock.CreateAgents(clock.ReadAgentCount());
-  Trace(clock, clockWindow, 20);
-  clockWindow.AgentCount = "800";
-  clock.NewRun(seed);
+  TWorld clock(40, 40);
+  clock.NewRun(test::SettingsOf(333, ten));
+  Trace(clock, 20);
+  TRunSettings told = settings;
+  told.Seed = seed;
+  clock.NewRun(told);
   EXPECT_EQ(clock.RunSeed(), seed);
-  EXPECT_EQ(Trace(clock, clockWindow, 150), expected) << "a clock world told the seed";
+  EXPECT_EQ(clock.Settings().Seed, seed);
+  EXPECT_EQ(Trace(clock, 150), expected) << "a clock world told the seed";
 
-  THeadlessWindow seededWindow;
-  seededWindow.TenCentersChecked = ten;
-  TWorld seeded(seededWindow, 40, 40, TRandomSource::Seeded(seed + 12345));
-  seeded.CreateCells();
-  seeded.CreateAgents(seeded.ReadAgentCount());
-  Trace(seeded, seededWindow, 50);
-  seeded.NewRun();
-  seeded.NewRun(seed);
-  EXPECT_EQ(Trace(seeded, seededWindow, 150), expected) << "a seeded world's third run";
+  TWorld seeded(40, 40, TRandomSource::Seeded(seed + 12345));
+  seeded.NewRun(settings);
+  Trace(seeded, 50);
+  seeded.NewRun(settings);
+  seeded.NewRun(told);
+  EXPECT_EQ(Trace(seeded, 150), expected) << "a seeded world's third run";
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, RunSeed,
                          ::testing::Values(TSeedCase{true, 1}, TSeedCase{true, 2026},
-                                           TSeedCase{false, 7},
-                                           TSeedCase{true, 0xFFFFFFFFFFFFFFFFULL}));
+                                           TSeedCase{false, 7}, TSeedCase{true, MaxSeed}));
 
 // A run whose seed came from the clock is kept: its seed, told to a new world, gives it again.
+// Clock seeds have the 53 bits every seed has.
 TEST(RunSeedOfAClockRun, RepeatsTheRun) {
-  THeadlessWindow window;
-  TWorld world(window, 40, 40);
-  world.CreateCells();
-  world.CreateAgents(world.ReadAgentCount());
+  TWorld world(40, 40);
+  world.NewRun({});
   const std::uint64_t seed = world.RunSeed();
-  const auto first = Trace(world, window, 100);
+  EXPECT_LE(seed, MaxSeed);
+  const auto first = Trace(world, 100);
 
-  THeadlessWindow againWindow;
-  TWorld again(againWindow, 40, 40, TRandomSource::Seeded(seed));
-  again.CreateCells();
-  again.CreateAgents(again.ReadAgentCount());
-  EXPECT_EQ(Trace(again, againWindow, 100), first);
+  TWorld again(40, 40, TRandomSource::Seeded(seed));
+  again.NewRun({});
+  EXPECT_EQ(Trace(again, 100), first);
 
-  world.NewRun();
+  world.NewRun({});
   EXPECT_NE(world.RunSeed(), seed) << "each new run takes a fresh seed from the clock";
+  EXPECT_LE(world.RunSeed(), MaxSeed);
 }
 
-// A seeded world's runs follow each other; a refused new run does not use up the seed it was
-// given, nor does a seed given once stick to later runs.
+// A seeded world's runs follow each other two seeds apart (s, s + 2, ...), each run taking its
+// seed for the centres and the next for the placement, so that no two runs share a stream; a
+// refused new run does not use up the seed it was given, nor does a seed given once stick to
+// later runs.
 TEST(RunSeedOfASeededWorld, RunsFollowOneAnother) {
   test::TWorldFixture f(40);
   f.Start();
   EXPECT_EQ(f.World.RunSeed(), 40u);
-  f.World.NewRun();
-  const std::uint64_t second = f.World.RunSeed();
-  EXPECT_NE(second, 40u);
-  f.Window.AgentCount = "abc";
-  EXPECT_THROW(f.World.NewRun(5), TConversionError);
-  EXPECT_EQ(f.World.RunSeed(), second);
-  f.Window.AgentCount = "800";
-  f.World.NewRun();
-  EXPECT_NE(f.World.RunSeed(), 5u) << "the refused run's seed was kept for a later one";
-  f.World.NewRun(5);
+  f.World.NewRun(f.Settings);
+  EXPECT_EQ(f.World.RunSeed(), 42u);
+  f.World.NewRun(f.Settings);
+  EXPECT_EQ(f.World.RunSeed(), 44u);
+  const std::uint64_t third = f.World.RunSeed();
+  TRunSettings refused = test::SettingsOf(1601);
+  refused.Seed = 5;
+  EXPECT_THROW(f.World.NewRun(refused), TSettingsError);
+  EXPECT_EQ(f.World.RunSeed(), third);
+  f.World.NewRun(f.Settings);
+  EXPECT_EQ(f.World.RunSeed(), 46u) << "the refused run's seed was kept for a later one";
+  TRunSettings told = f.Settings;
+  told.Seed = 5;
+  f.World.NewRun(told);
   EXPECT_EQ(f.World.RunSeed(), 5u);
-  f.World.NewRun();
-  EXPECT_NE(f.World.RunSeed(), 5u);
+  f.World.NewRun(f.Settings);
+  EXPECT_EQ(f.World.RunSeed(), 7u) << "the runs go on from the seed told";
+}
+
+// The placement of a run draws from the seed after the run's own: a run told the placement seed
+// of another lays out its centres from it, and is another run.
+TEST(RunSeedOfASeededWorld, TheCentresAndThePlacementDrawFromSeedsOfTheirOwn) {
+  TWorld world(40, 40, TRandomSource::Seeded(100));
+  world.NewRun({});
+  const std::vector<TAgent> placed = world.Agents();
+  TWorld next(40, 40, TRandomSource::Seeded(101));
+  next.NewRun({});
+  bool samePlaces = true;
+  for (std::size_t i = 0; i < placed.size(); ++i) {
+    samePlaces = samePlaces && placed[i].Column == next.Agents()[i].Column &&
+                 placed[i].Row == next.Agents()[i].Row;
+  }
+  EXPECT_FALSE(samePlaces);
 }
 
 }  // namespace

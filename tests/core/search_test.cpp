@@ -14,17 +14,13 @@
 namespace segregation {
 namespace {
 
-using test::TRecordingWindow;
-
 constexpr int Reach = TWorld::MaxStep;
 
-// A world of any size on a recording window, with its cells and centres and no population.
+// A world of any size with its cells and centres and no population.
 struct TBareWorld {
   TBareWorld(int columns, int rows, bool tenCenters, std::uint64_t seed = 1)
-      : World(Window, columns, rows, TRandomSource::Seeded(seed)) {
-    Window.TenCentersChecked = tenCenters;
-    World.CreateCells();
-    World.CreateAgents(0);
+      : World(columns, rows, TRandomSource::Seeded(seed)) {
+    World.NewRun(test::SettingsOf(0, tenCenters));
   }
 
   int Put(int column, int row, int kind, bool satisfied) {
@@ -33,7 +29,6 @@ struct TBareWorld {
   const TAgent& Agent(int index) const { return World.Agents()[static_cast<std::size_t>(index)]; }
   int Wrap(int value, int size) const { return (value % size + size) % size; }
 
-  TRecordingWindow Window;
   TWorld World;
 };
 
@@ -231,7 +226,7 @@ TEST(SearchMemory, AJumpTakesACellFreedByAnotherAgentsJump) {
   ASSERT_EQ(w.Agent(mover).Row, 10);
   ASSERT_GT(w.Agent(leaver).Column, 20) << "the leaver's only free cells lie beyond column 20";
   ASSERT_FALSE(w.World.Cell(20, 10).Occupied);
-  w.World.Agents()[static_cast<std::size_t>(leaver)].Satisfied = true;  // it stays now
+  w.World.Edit().Agent(leaver).Satisfied = true;  // it stays now
   for (int i = 0; i < 1000 && w.Agent(mover).Column == 10; ++i) {
     w.World.RelocateUnsatisfied();
   }
@@ -300,9 +295,9 @@ INSTANTIATE_TEST_SUITE_P(Freed, SearchMemory,
 // The rules of relocation, census and drift followed cell by cell on a copy of a world's cells,
 // agents and random source. A search with no cell within reach that it would take draws one step
 // and fails, as every one of its tries would; otherwise it tries as the rules say.
-class TPlainRules {
+class TRulesByHand {
  public:
-  explicit TPlainRules(TWorld& world)
+  explicit TRulesByHand(TWorld& world)
       : columns_(world.GridColumns()),
         rows_(world.GridRows()),
         agents_(world.Agents()),
@@ -492,12 +487,11 @@ class SearchesFollowTheRules : public ::testing::TestWithParam<TGridCase> {};
 TEST_P(SearchesFollowTheRules, StepByStepOverLongRuns) {
   const TGridCase& c = GetParam();
   for (std::uint64_t seed = 1; seed <= 2; ++seed) {
-    test::TCaseWorld w(c, seed * 31, c.Threshold);
-    TPlainRules rules(w.World);
+    test::TCaseWorld w(c, seed * 31, c.Eighths);
+    TRulesByHand rules(w.World);
     for (int step = 1; step <= 150; ++step) {
       w.World.Step();
-      w.Window.Surface.Drawings.clear();
-      rules.Step(std::stod(c.Threshold));
+      rules.Step(12.5 * c.Eighths);
       ASSERT_TRUE(rules.Matches(w.World)) << "seed " << seed * 31 << ", step " << step;
     }
   }
@@ -505,12 +499,12 @@ TEST_P(SearchesFollowTheRules, StepByStepOverLongRuns) {
 
 INSTANTIATE_TEST_SUITE_P(
     Runs, SearchesFollowTheRules,
-    ::testing::Values(TGridCase{40, 40, 800, true, "37.5"}, TGridCase{40, 40, 800, false, "37.5"},
-                      TGridCase{40, 40, 1500, true, "50"},   // crowded: nothing free within reach
-                      TGridCase{40, 40, 300, false, "75"},   // sparse, hard to satisfy
-                      TGridCase{10, 10, 60, true, "37.5"},   // reach wraps all the way round
-                      TGridCase{12, 31, 200, false, "25"},   // narrower than a jump's reach
-                      TGridCase{62, 20, 700, true, "62.5"})  // the widest grid with bit rows
+    ::testing::Values(TGridCase{40, 40, 800, true, 3}, TGridCase{40, 40, 800, false, 3},
+                      TGridCase{40, 40, 1500, true, 4},  // crowded: nothing free within reach
+                      TGridCase{40, 40, 300, false, 6},  // sparse, hard to satisfy
+                      TGridCase{10, 10, 60, true, 3},    // reach wraps all the way round
+                      TGridCase{12, 31, 200, false, 2},  // narrower than a jump's reach
+                      TGridCase{62, 20, 700, true, 5})   // the widest grid with bit rows
 );
 
 }  // namespace

@@ -34,8 +34,8 @@ namespace {
       int expected = std::numeric_limits<int>::max();
       for (const auto& [cc, cr] : centers) {
         expected = std::min(
-            expected, tenCenters ? TWorld::CellDistance(column, row, cc, cr)
-                                 : TWorld::CellDistance(10 * column, 10 * row, 10 * cc, 10 * cr));
+            expected, tenCenters ? TGrid::CellDistance(column, row, cc, cr)
+                                 : TGrid::CellDistance(10 * column, 10 * row, 10 * cc, 10 * cr));
       }
       if (world.Cell(column, row).CenterDistance != expected) {
         return ::testing::AssertionFailure()
@@ -48,38 +48,36 @@ namespace {
 }
 
 TEST(Soak, MixedSessionsKeepTheWorldSound) {
-  const std::vector<std::string> thresholds = {"0",    "12.5", "25",   "37.5", "50",
-                                               "62.5", "75",   "87.5", "100"};
-  const std::vector<std::string> refused = {"abc", "", "1601", "12abc", "0x", "99999999999"};
+  const std::vector<TRunSettings> refused = {test::SettingsOf(1601), test::SettingsOf(-1),
+                                             test::SettingsOf(800, true, 9),
+                                             test::SettingsOf(800, false, -1)};
   for (std::uint64_t session = 1; session <= 12; ++session) {
     std::mt19937 choose(static_cast<std::mt19937::result_type>(session));
     const auto roll = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(choose); };
     test::TWorldFixture f(session * 104729);
-    f.Window.AgentCount = IntToStr(roll(1601));
-    f.Window.TenCentersChecked = roll(2) == 0;
+    f.Settings = test::SettingsOf(roll(1601), roll(2) == 0);
     f.Start();
-    bool tenCentersInForce = f.Window.TenCentersChecked;
+    bool tenCentersInForce = f.Settings.TenCenters;
     int population = static_cast<int>(f.World.Agents().size());
     ASSERT_TRUE(DistancesFollowTheCentreMode(f.World, tenCentersInForce));
     for (int event = 0; event < 300; ++event) {
       switch (roll(40)) {
         case 0: {  // "new Setup" with a new count and maybe a new centre mode
-          f.Window.AgentCount = IntToStr(roll(1602) - 1);
-          f.Window.TenCentersChecked = roll(2) == 0;
-          population = std::max(0, f.World.NewRun());
-          tenCentersInForce = f.Window.TenCentersChecked;
-          ASSERT_TRUE(f.Window.Timer);
+          f.Settings = test::SettingsOf(roll(1601), roll(2) == 0, f.World.ThresholdEighths());
+          f.World.NewRun(f.Settings);
+          population = f.Settings.Agents;
+          tenCentersInForce = f.Settings.TenCenters;
+          ASSERT_TRUE(f.World.Running());
           ASSERT_EQ(f.World.StepCount(), 0);
           ASSERT_TRUE(DistancesFollowTheCentreMode(f.World, tenCentersInForce));
           break;
         }
-        case 1: {  // "new Setup" with a count that is refused
-          f.Window.AgentCount = refused[static_cast<std::size_t>(roll(int(refused.size())))];
-          f.Window.TenCentersChecked = roll(2) == 0;
-          const bool running = f.Window.Timer;
+        case 1: {  // "new Setup" with settings that are refused
+          const bool running = f.World.Running();
           const int steps = f.World.StepCount();
-          EXPECT_ANY_THROW(f.World.NewRun());
-          ASSERT_EQ(f.Window.Timer, running);
+          EXPECT_THROW(f.World.NewRun(refused[static_cast<std::size_t>(roll(int(refused.size())))]),
+                       TSettingsError);
+          ASSERT_EQ(f.World.Running(), running);
           ASSERT_EQ(f.World.StepCount(), steps);
           ASSERT_EQ(static_cast<int>(f.World.Agents().size()), population);
           break;
@@ -89,15 +87,15 @@ TEST(Soak, MixedSessionsKeepTheWorldSound) {
           break;
         case 3:
         case 4:  // the track bar moves
-          f.Window.Threshold = thresholds[static_cast<std::size_t>(roll(9))];
+          f.World.SetThresholdEighths(roll(9));
           break;
         default:  // a timer tick
-          if (f.Window.Timer) {
+          if (f.World.Running()) {
             const int steps = f.World.StepCount();
             f.World.Step();
             ASSERT_EQ(f.World.StepCount(), steps + 1);
             ASSERT_EQ(f.World.SatisfiedCount() + f.World.UnsatisfiedCount(), population);
-            ASSERT_EQ(f.Window.Timer, f.World.UnsatisfiedCount() > 0);
+            ASSERT_EQ(f.World.Running(), f.World.UnsatisfiedCount() > 0);
           }
       }
       ASSERT_TRUE(test::OccupancyIsSound(f.World)) << "session " << session << ", event " << event;

@@ -5,50 +5,58 @@
 #include <string>
 
 #include "allocation_counter.h"
-#include "headless_window.h"
 #include "world.h"
+#include "world_fixture.h"
 
 namespace segregation {
 namespace {
 
 struct TLoad {
-  const char* Agents;
+  int Agents;
   bool TenCenters;
+  bool TrackChanges;  // as a window that draws the changed cells has it
 };
 
 void PrintTo(const TLoad& c, std::ostream* os) {
-  *os << c.Agents << " agents, " << (c.TenCenters ? "ten centres" : "middle centre");
+  *os << c.Agents << " agents, " << (c.TenCenters ? "ten centres" : "middle centre")
+      << (c.TrackChanges ? ", changes tracked" : "");
 }
 
 class StepAllocation : public ::testing::TestWithParam<TLoad> {};
 
 TEST_P(StepAllocation, StepsAllocateNothing) {
-  THeadlessWindow window;
-  window.AgentCount = GetParam().Agents;
-  window.TenCentersChecked = GetParam().TenCenters;
-  TWorld world(window, 40, 40, TRandomSource::Seeded(3));
-  world.CreateCells();
-  world.CreateAgents(world.ReadAgentCount());
-  const std::int64_t population = static_cast<std::int64_t>(world.Agents().size());
+  const TRunSettings settings = test::SettingsOf(GetParam().Agents, GetParam().TenCenters);
+  TWorld world(40, 40, TRandomSource::Seeded(3));
+  world.TrackChanges(GetParam().TrackChanges);
+  world.NewRun(settings);
   for (int run = 0; run < 2; ++run) {
-    const std::int64_t shapesBefore = window.NullSurface.Shapes();
+    world.ClearChanges();  // the new run changed every cell
     const std::uint64_t allocationsBefore = bench::AllocationCount();
+    int changed = 0;
     for (int step = 0; step < 400; ++step) {
       world.Step();
+      world.ForEachChangedCell([&](int, int) { ++changed; });
+      world.ClearChanges();
     }
     EXPECT_EQ(bench::AllocationCount() - allocationsBefore, 0u) << "run " << run;
-    EXPECT_EQ(window.StepLabel, "400");
-    // The steps did draw: every agent once in each relocation, at most a cell and a disc more for
-    // each of its two moves.
-    EXPECT_GE(window.NullSurface.Shapes() - shapesBefore, 400 * population);
-    EXPECT_LE(window.NullSurface.Shapes() - shapesBefore, 4 * 400 * population);
-    world.NewRun();  // a new run may allocate; its steps may not
+    EXPECT_EQ(world.StepCount(), 400);
+    // Untracked, any cell may have changed; tracked, only the cells of moves did, and on a full
+    // grid nobody moves.
+    if (!GetParam().TrackChanges) {
+      EXPECT_EQ(changed, 400 * 1600) << "run " << run;
+    } else {
+      EXPECT_EQ(changed > 0, GetParam().Agents < 1600) << "run " << run;
+      EXPECT_LE(changed, 400 * 4 * GetParam().Agents) << "run " << run;
+    }
+    world.NewRun(settings);  // a new run may allocate; its steps may not
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(Loads, StepAllocation,
-                         ::testing::Values(TLoad{"800", true}, TLoad{"800", false},
-                                           TLoad{"1600", true}, TLoad{"0", true}));
+                         ::testing::Values(TLoad{800, true, false}, TLoad{800, false, false},
+                                           TLoad{1600, true, false}, TLoad{0, true, false},
+                                           TLoad{800, true, true}, TLoad{800, false, true},
+                                           TLoad{1600, true, true}));
 
 }  // namespace
 }  // namespace segregation

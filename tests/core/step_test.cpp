@@ -12,16 +12,22 @@
 namespace segregation {
 namespace {
 
-TEST(Step, CountsAndShowsEachStep) {
+TEST(Step, CountsEachStepAndGivesItsRecord) {
   test::TWorldFixture f;
   f.Start();
-  EXPECT_EQ(f.Window.StepLabel, "lbl_Steps");
-  f.World.Step();
+  EXPECT_EQ(f.World.StepCount(), 0);
+  const TStepRecord first = f.World.Step();
+  EXPECT_EQ(first.Step, 1);
   EXPECT_EQ(f.World.StepCount(), 1);
-  EXPECT_EQ(f.Window.StepLabel, "1");
-  f.World.Step();
-  EXPECT_EQ(f.Window.StepLabel, "2");
-  EXPECT_EQ(f.World.SatisfiedCount() + f.World.UnsatisfiedCount(), 800);
+  EXPECT_EQ(first.Unsatisfied, 800);
+  const TStepRecord second = f.World.Step();
+  EXPECT_EQ(second.Step, 2);
+  EXPECT_EQ(second.Satisfied, f.World.SatisfiedCount());
+  EXPECT_EQ(second.Unsatisfied, f.World.UnsatisfiedCount());
+  EXPECT_EQ(second.Satisfied + second.Unsatisfied, 800);
+  EXPECT_EQ(second.LikeShare, f.World.LikeShare());
+  EXPECT_EQ(second.MeanCenterDistance, f.World.MeanCenterDistance());
+  EXPECT_GT(second.LikeShare, 0);
 }
 
 // Relocation, then the census, then drift. Two like agents side by side, satisfied, far from the
@@ -31,8 +37,8 @@ TEST(Step, CountsAndShowsEachStep) {
 // Had they drifted before the census, they would be apart and unsatisfied.
 TEST(Step, RelocationThenCensusThenDrift) {
   test::TWorldFixture f;
-  f.Window.TenCentersChecked = false;
-  f.Window.Threshold = "50";
+  f.Settings.TenCenters = false;
+  f.Settings.ThresholdEighths = 4;
   f.StartEmpty();
   const int left = f.PutAgent(30, 30, 0, true);
   const int right = f.PutAgent(31, 30, 0, true);
@@ -58,9 +64,10 @@ TEST(Step, RelocationThenCensusThenDrift) {
 TEST(Step, EmptyPopulationStopsAtTheFirstStep) {
   test::TWorldFixture f;
   f.StartEmpty();
-  f.World.Step();
-  EXPECT_FALSE(f.Window.Timer);
-  EXPECT_EQ(f.Window.StepLabel, "1");
+  ASSERT_TRUE(f.World.Running());
+  EXPECT_EQ(f.World.Step().Step, 1);
+  EXPECT_FALSE(f.World.Running());
+  EXPECT_TRUE(f.World.StoppedByItself());
 }
 
 // The run stops at the first step that begins with no unsatisfied agent; until then every step
@@ -68,30 +75,32 @@ TEST(Step, EmptyPopulationStopsAtTheFirstStep) {
 TEST(Step, RunStopsByItselfWhenNobodyIsUnsatisfied) {
   test::TWorldFixture f(2024);
   f.Start();
-  while (f.Window.Timer && f.World.StepCount() < 5000) {
+  while (f.World.Running() && f.World.StepCount() < 5000) {
     f.World.Step();
-    if (f.Window.Timer) {
+    if (f.World.Running()) {
       ASSERT_GT(f.World.UnsatisfiedCount(), 0);
+      ASSERT_FALSE(f.World.StoppedByItself());
     }
   }
-  ASSERT_FALSE(f.Window.Timer) << "no stop within 5000 steps";
+  ASSERT_FALSE(f.World.Running()) << "no stop within 5000 steps";
+  EXPECT_TRUE(f.World.StoppedByItself());
   EXPECT_EQ(f.World.UnsatisfiedCount(), 0);
   EXPECT_EQ(f.World.SatisfiedCount(), 800);
-  EXPECT_EQ(f.Window.StepLabel, IntToStr(f.World.StepCount()));
   // A resumed run stops again at its next step unless the last census found someone unsatisfied.
   f.World.PauseOrResume();
-  ASSERT_TRUE(f.Window.Timer);
+  ASSERT_TRUE(f.World.Running());
+  EXPECT_FALSE(f.World.StoppedByItself());
   f.World.Step();
-  EXPECT_EQ(f.Window.Timer, f.World.UnsatisfiedCount() > 0);
+  EXPECT_EQ(f.World.Running(), f.World.UnsatisfiedCount() > 0);
 }
 
 TEST(Step, AtThreshold100TheRunNeverStops) {
   test::TWorldFixture f;
-  f.Window.Threshold = "100";
+  f.Settings.ThresholdEighths = 8;
   f.Start();
   for (int i = 0; i < 300; ++i) {
     f.World.Step();
-    ASSERT_TRUE(f.Window.Timer);
+    ASSERT_TRUE(f.World.Running());
     ASSERT_EQ(f.World.UnsatisfiedCount(), 800);
   }
 }
@@ -100,11 +109,14 @@ TEST(RunControl, PauseOrResumeTwiceLeavesTheRunAsItWas) {
   for (const bool running : {true, false}) {
     test::TWorldFixture f;
     f.Start();
-    f.Window.Timer = running;
+    if (!running) {
+      f.World.PauseOrResume();
+    }
+    ASSERT_EQ(f.World.Running(), running);
     f.World.PauseOrResume();
-    EXPECT_EQ(f.Window.Timer, !running);
+    EXPECT_EQ(f.World.Running(), !running);
     f.World.PauseOrResume();
-    EXPECT_EQ(f.Window.Timer, running);
+    EXPECT_EQ(f.World.Running(), running);
   }
 }
 
@@ -115,89 +127,121 @@ TEST(RunControl, NewRunWhilePausedStartsAFreshRunAtOnce) {
     f.World.Step();
   }
   f.World.PauseOrResume();
-  ASSERT_FALSE(f.Window.Timer);
-  f.Window.AgentCount = "300";
-  f.Window.TenCentersChecked = false;
-  EXPECT_EQ(f.World.NewRun(), 300);
-  EXPECT_TRUE(f.Window.Timer);
+  ASSERT_FALSE(f.World.Running());
+  f.World.NewRun(test::SettingsOf(300, false));
+  EXPECT_TRUE(f.World.Running());
   EXPECT_EQ(f.World.StepCount(), 0);
-  EXPECT_EQ(f.Window.StepLabel, "5") << "the label keeps its number until the next step ends";
   EXPECT_EQ(f.World.Agents().size(), 300u);
   EXPECT_TRUE(f.World.Cell(20, 20).IsCenter);
   EXPECT_TRUE(test::OccupancyIsSound(f.World));
   for (const TAgent& a : f.World.Agents()) {
     EXPECT_FALSE(a.Satisfied);
   }
-  f.World.Step();
-  EXPECT_EQ(f.World.UnsatisfiedCount(), 300);
-  EXPECT_EQ(f.Window.StepLabel, "1");
+  EXPECT_EQ(f.World.Step().Unsatisfied, 300);
+  EXPECT_EQ(f.World.StepCount(), 1);
 }
 
-// A refused agent count is reported with its message, by reading the count and by a new run
-// alike, and the new run changes nothing: population, cells with their marks, step count, timer,
-// and the drawing surface stay as they were, and later steps run normally.
-struct TRefusedCase {
+// The window's count text: the integer grammar, and a count that does not fit on the grid, each
+// refused with its message.
+struct TCountTextCase {
   const char* Text;
-  const char* Message;
-  bool NotAnInteger;  // else: more agents than cells
+  const char* Message;  // none: accepted
+  int Count;
 };
 
-void PrintTo(const TRefusedCase& c, std::ostream* os) {
+void PrintTo(const TCountTextCase& c, std::ostream* os) {
   *os << "'" << c.Text << "'";
 }
 
-class RefusedCount : public ::testing::TestWithParam<TRefusedCase> {};
+class CountText : public ::testing::TestWithParam<TCountTextCase> {};
 
-template <typename TWork>
-void ExpectRefused(const TRefusedCase& c, TWork work) {
+TEST_P(CountText, IsReadOrRefusedWithItsMessage) {
+  const auto& c = GetParam();
+  if (c.Message == nullptr) {
+    EXPECT_EQ(AgentCountFromText(c.Text, 1600), c.Count);
+    return;
+  }
   try {
-    work();
+    AgentCountFromText(c.Text, 1600);
     ADD_FAILURE() << "accepted '" << c.Text << "'";
   } catch (const TConversionError& e) {
-    EXPECT_TRUE(c.NotAnInteger);
     EXPECT_STREQ(e.what(), c.Message);
-  } catch (const TPopulationError& e) {
-    EXPECT_FALSE(c.NotAnInteger);
+  } catch (const TSettingsError& e) {
     EXPECT_STREQ(e.what(), c.Message);
   }
 }
 
-TEST_P(RefusedCount, IsReportedWithItsMessageAndChangesNothing) {
+INSTANTIATE_TEST_SUITE_P(
+    Texts, CountText,
+    ::testing::Values(
+        TCountTextCase{"800", nullptr, 800}, TCountTextCase{"$320", nullptr, 800},
+        TCountTextCase{" +800", nullptr, 800}, TCountTextCase{"1600", nullptr, 1600},
+        TCountTextCase{"-5", nullptr, -5},  // an empty population, in the window
+        TCountTextCase{"abc", "'abc' is not a valid integer value", 0},
+        TCountTextCase{"", "'' is not a valid integer value", 0},
+        TCountTextCase{"12abc", "'12abc' is not a valid integer value", 0},
+        TCountTextCase{"1.5", "'1.5' is not a valid integer value", 0},
+        TCountTextCase{"8e2", "'8e2' is not a valid integer value", 0},
+        TCountTextCase{"2147483648", "'2147483648' is not a valid integer value", 0},
+        TCountTextCase{"1601", "'1601' agents do not fit on the 1600 cells", 0},
+        TCountTextCase{" $FFFF", "' $FFFF' agents do not fit on the 1600 cells", 0},
+        TCountTextCase{"0x7FFFFFFF", "'0x7FFFFFFF' agents do not fit on the 1600 cells", 0},
+        TCountTextCase{"2147483647", "'2147483647' agents do not fit on the 1600 cells", 0}));
+
+// Settings a run cannot have are refused with a message naming the setting, and the new run
+// changes nothing: population, cells with their marks, step count and run state stay as they
+// were, and later steps run normally.
+struct TRefusedCase {
+  TRunSettings Settings;
+  const char* Message;
+};
+
+void PrintTo(const TRefusedCase& c, std::ostream* os) {
+  *os << c.Message;
+}
+
+TRunSettings Refused(int agents, int eighths, std::uint64_t seed) {
+  TRunSettings settings = test::SettingsOf(agents, true, eighths);
+  settings.Seed = seed;
+  return settings;
+}
+
+class RefusedSettings : public ::testing::TestWithParam<TRefusedCase> {};
+
+TEST_P(RefusedSettings, AreReportedWithTheirMessageAndChangeNothing) {
   for (const bool running : {true, false}) {
     test::TWorldFixture f;
     f.Start();
     for (int i = 0; i < 3; ++i) {
       f.World.Step();
     }
-    f.Window.Timer = running;
-    const std::vector<TAgent> agents = f.World.Agents();
-    std::vector<TCell> cells;
-    for (int row = 0; row < 40; ++row) {
-      for (int column = 0; column < 40; ++column) {
-        cells.push_back(f.World.Cell(column, row));
-      }
+    if (!running) {
+      f.World.PauseOrResume();
     }
-    const std::size_t drawings = f.Window.Surface.Drawings.size();
-    f.Window.AgentCount = GetParam().Text;
-    ExpectRefused(GetParam(), [&] { f.World.ReadAgentCount(); });
-    ExpectRefused(GetParam(), [&] { f.World.NewRun(); });
+    const std::uint64_t seed = f.World.RunSeed();
+    const std::vector<TAgent> agents = f.World.Agents();
+    const std::vector<TCell> cells = f.World.Grid().Cells();
+    try {
+      f.World.NewRun(GetParam().Settings);
+      ADD_FAILURE() << "accepted";
+    } catch (const TSettingsError& e) {
+      EXPECT_STREQ(e.what(), GetParam().Message);
+    }
     EXPECT_EQ(f.World.StepCount(), 3);
-    EXPECT_EQ(f.Window.Timer, running);
-    EXPECT_EQ(f.Window.Surface.Drawings.size(), drawings);
+    EXPECT_EQ(f.World.Running(), running);
+    EXPECT_EQ(f.World.RunSeed(), seed);
+    EXPECT_EQ(f.World.Settings().Agents, 800);
     ASSERT_EQ(f.World.Agents().size(), agents.size());
     for (std::size_t i = 0; i < agents.size(); ++i) {
       const TAgent& a = f.World.Agents()[i];
       ASSERT_TRUE(a.Column == agents[i].Column && a.Row == agents[i].Row &&
                   a.Kind == agents[i].Kind && a.Satisfied == agents[i].Satisfied);
     }
-    std::size_t k = 0;
-    for (int row = 0; row < 40; ++row) {
-      for (int column = 0; column < 40; ++column, ++k) {
-        const TCell& c = f.World.Cell(column, row);
-        ASSERT_TRUE(c.Occupied == cells[k].Occupied && c.AgentIndex == cells[k].AgentIndex &&
-                    c.State == cells[k].State && c.IsCenter == cells[k].IsCenter &&
-                    c.CenterDistance == cells[k].CenterDistance);
-      }
+    for (std::size_t k = 0; k < cells.size(); ++k) {
+      const TCell& c = f.World.Grid().Cells()[k];
+      ASSERT_TRUE(c.Occupied == cells[k].Occupied && c.AgentIndex == cells[k].AgentIndex &&
+                  c.State == cells[k].State && c.IsCenter == cells[k].IsCenter &&
+                  c.CenterDistance == cells[k].CenterDistance);
     }
     // The old run goes on as if nothing had happened.
     f.World.Step();
@@ -208,30 +252,35 @@ TEST_P(RefusedCount, IsReportedWithItsMessageAndChangesNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Texts, RefusedCount,
-    ::testing::Values(
-        TRefusedCase{"abc", "'abc' is not a valid integer value", true},
-        TRefusedCase{"", "'' is not a valid integer value", true},
-        TRefusedCase{"12abc", "'12abc' is not a valid integer value", true},
-        TRefusedCase{"1.5", "'1.5' is not a valid integer value", true},
-        TRefusedCase{"8e2", "'8e2' is not a valid integer value", true},
-        TRefusedCase{"2147483648", "'2147483648' is not a valid integer value", true},
-        TRefusedCase{"1601", "'1601' agents do not fit on the 1600 cells", false},
-        TRefusedCase{" $FFFF", "' $FFFF' agents do not fit on the 1600 cells", false},
-        TRefusedCase{"0x7FFFFFFF", "'0x7FFFFFFF' agents do not fit on the 1600 cells", false},
-        TRefusedCase{"2147483647", "'2147483647' agents do not fit on the 1600 cells", false}));
+    Settings, RefusedSettings,
+    ::testing::Values(TRefusedCase{Refused(1601, 3, 1),
+                                   "'1601' agents do not fit on the 1600 cells"},
+                      TRefusedCase{Refused(-1, 3, 1), "an agent count of -1 is below 0"},
+                      TRefusedCase{Refused(800, 9, 1), "threshold 9/8 is outside 0/8 to 8/8"},
+                      TRefusedCase{Refused(800, -1, 1), "threshold -1/8 is outside 0/8 to 8/8"},
+                      TRefusedCase{Refused(800, 3, MaxSeed + 1),
+                                   "seed 9007199254740992 is above 9007199254740991"}));
+
+TEST(RunControl, AThresholdOutsideTheEighthsIsRefusedDuringARun) {
+  test::TWorldFixture f;
+  f.Start();
+  EXPECT_THROW(f.World.SetThresholdEighths(9), TSettingsError);
+  EXPECT_EQ(f.World.ThresholdEighths(), 3);
+  f.World.SetThresholdEighths(8);
+  EXPECT_EQ(f.World.Settings().ThresholdEighths, 8);
+}
 
 // The bookkeeping holds after every phase of many seeded runs, whatever the population size,
 // centre mode and threshold.
 struct TSoundnessCase {
   int Agents;
   bool TenCenters;
-  const char* Threshold;
+  int Eighths;
 };
 
 void PrintTo(const TSoundnessCase& c, std::ostream* os) {
   *os << c.Agents << " agents, " << (c.TenCenters ? "ten centres" : "middle centre")
-      << ", threshold " << c.Threshold;
+      << ", threshold " << c.Eighths << "/8";
 }
 
 class Soundness : public ::testing::TestWithParam<TSoundnessCase> {};
@@ -240,9 +289,7 @@ TEST_P(Soundness, HoldsAfterEveryPhase) {
   const auto& c = GetParam();
   for (std::uint64_t seed = 1; seed <= 4; ++seed) {
     test::TWorldFixture f(seed * 7919);
-    f.Window.AgentCount = IntToStr(c.Agents);
-    f.Window.TenCentersChecked = c.TenCenters;
-    f.Window.Threshold = c.Threshold;
+    f.Settings = test::SettingsOf(c.Agents, c.TenCenters, c.Eighths);
     f.Start();
     ASSERT_TRUE(test::OccupancyIsSound(f.World)) << "after placement";
     for (int step = 1; step <= 40; ++step) {
@@ -261,8 +308,8 @@ std::vector<TSoundnessCase> SoundnessCases() {
   std::vector<TSoundnessCase> cases;
   for (const int agents : {0, 1, 800, 1599, 1600}) {
     for (const bool ten : {true, false}) {
-      for (const char* threshold : {"0", "37.5", "100"}) {
-        cases.push_back({agents, ten, threshold});
+      for (const int eighths : {0, 3, 8}) {
+        cases.push_back({agents, ten, eighths});
       }
     }
   }
@@ -271,13 +318,9 @@ std::vector<TSoundnessCase> SoundnessCases() {
 
 INSTANTIATE_TEST_SUITE_P(Runs, Soundness, ::testing::ValuesIn(SoundnessCases()),
                          [](const auto& param_info) {
-                           std::string name = "N" + IntToStr(param_info.param.Agents) +
-                                              (param_info.param.TenCenters ? "_Ten_" : "_Middle_") +
-                                              "T" + param_info.param.Threshold;
-                           for (char& ch : name) {
-                             ch = (ch == '.') ? '_' : ch;
-                           }
-                           return name;
+                           return "N" + IntToStr(param_info.param.Agents) +
+                                  (param_info.param.TenCenters ? "_Ten_" : "_Middle_") + "T" +
+                                  IntToStr(param_info.param.Eighths);
                          });
 
 }  // namespace

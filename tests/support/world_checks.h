@@ -10,7 +10,7 @@
 namespace segregation::test {
 
 // The world's bookkeeping is sound: every agent stands on its own cell, that cell is marked and
-// records the agent's index and kind, agent positions match their cells, and the marked cells are
+// records the agent's index and kind, and the marked cells are
 // exactly the agents' cells.
 inline ::testing::AssertionResult OccupancyIsSound(const TWorld& world) {
   const auto& agents = world.Agents();
@@ -19,9 +19,6 @@ inline ::testing::AssertionResult OccupancyIsSound(const TWorld& world) {
     const TAgent& a = agents[i];
     if (a.Column < 0 || a.Column >= world.GridColumns() || a.Row < 0 || a.Row >= world.GridRows()) {
       return ::testing::AssertionFailure() << "agent " << i << " is off the grid";
-    }
-    if (a.PositionX != 10 * a.Column + 5 || a.PositionY != 10 * a.Row + 5 || a.Size != 3) {
-      return ::testing::AssertionFailure() << "agent " << i << " is drawn off its cell";
     }
     int& slot = standing[static_cast<std::size_t>(a.Row * world.GridColumns() + a.Column)];
     if (slot >= 0) {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <bit>
-#include <cassert>
 #include <cstdint>
 
 namespace segregation {
@@ -52,7 +51,7 @@ struct TShape {
   int Bottom = 0;
 };
 
-// The drawing surface cells and agents draw themselves on. Shapes are given by their left, top,
+// The drawing surface the world is drawn on. Shapes are given by their left, top,
 // right and bottom edges; the right and bottom edges are exclusive, so a shape covers the pixels
 // with left <= x < right and top <= y < bottom, its outline included. Pen widths 0 and 1 both draw
 // one-pixel lines.
@@ -69,8 +68,7 @@ class TCanvas {
   virtual void Ellipse(int left, int top, int right, int bottom) = 0;
 
   // The pen width, pen colour and brush colour of `style`, then the shape: the same as those
-  // four calls, in one, which the surface's DrawShape may make cheaper. A surface that only
-  // counts shapes counts it, and the shape is not even made.
+  // four calls, in one, which the surface's DrawShape may make cheaper.
   void DrawRectangle(TShapeStyle style, int left, int top, int right, int bottom) {
     Draw<TShape::TKind::Rectangle>(style, left, top, right, bottom);
   }
@@ -78,43 +76,19 @@ class TCanvas {
     Draw<TShape::TKind::Ellipse>(style, left, top, right, bottom);
   }
 
-  // Whether the surface only counts the shapes it is given. Their order means nothing to such a
-  // surface, so shapes can be given to it as a count.
-  bool CountsOnly() const { return countsOnly_; }
-  // `count` shapes given to a surface that only counts them.
-  void CountShapes(std::int64_t count) {
-    assert(countsOnly_);
-    counted_ += count;
-  }
-
  protected:
   TCanvas() = default;
-  // A surface that keeps nothing of the shapes it is given, only their number (Counted): they
-  // are neither made nor handed to DrawShape.
-  struct TCountsOnly {};
-  explicit TCanvas(TCountsOnly) : countsOnly_(true) {}
   TCanvas(const TCanvas&) = default;
   TCanvas& operator=(const TCanvas&) = default;
 
   // Draws the shape with its style's three calls and its shape's call.
   virtual void DrawShape(const TShape& shape);
-  // The shapes a counting surface was given.
-  std::int64_t Counted() const { return counted_; }
 
  private:
-  // Counts the shape, or makes it and hands it to DrawShape. The count is tested before the
-  // shape is made: a shape made first would be made for nothing.
   template <TShape::TKind Kind>
   void Draw(TShapeStyle style, int left, int top, int right, int bottom) {
-    if (countsOnly_) {
-      ++counted_;
-    } else {
-      DrawShape({Kind, style, left, top, right, bottom});
-    }
+    DrawShape({Kind, style, left, top, right, bottom});
   }
-
-  bool countsOnly_ = false;
-  std::int64_t counted_ = 0;
 };
 
 }  // namespace segregation

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "canvas.h"
-#include "headless_window.h"
 
 namespace segregation::test {
 
@@ -36,15 +35,6 @@ class TRecordingCanvas : public TCanvas {
   int penWidth_ = 1;
   TColor pen_{};
   TColor brush_{};
-};
-
-// The window as the world sees it, with settings a test can set and a record of what the world
-// did to it, its drawings included.
-class TRecordingWindow : public THeadlessWindow {
- public:
-  TCanvas& Canvas() override { return Surface; }
-
-  TRecordingCanvas Surface;
 };
 
 }  // namespace segregation::test

@@ -6,8 +6,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "null_canvas.h"
-#include "recording_window.h"
+#include "recording_canvas.h"
 
 namespace segregation {
 namespace {
@@ -67,18 +66,6 @@ TEST(Canvas, EachShapeReachesTheSurfaceOnceAsItsStyleAndShapeCalls) {
     EXPECT_EQ(drawn.Pen, StyleOf(i).Pen) << i;
     EXPECT_EQ(drawn.Brush, StyleOf(i).Brush) << i;
   }
-}
-
-TEST(Canvas, NullSurfaceCountsEveryShape) {
-  TNullCanvas canvas;
-  DrawSeven(canvas);
-  EXPECT_EQ(canvas.Shapes(), 7);
-  for (int i = 0; i < 600; ++i) {
-    DrawSeven(canvas);
-  }
-  canvas.Rectangle(0, 0, 1, 1);
-  canvas.Ellipse(0, 0, 1, 1);
-  EXPECT_EQ(canvas.Shapes(), 7 + 600 * 7 + 2);
 }
 
 }  // namespace
