@@ -7,8 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "experiment.h"
-#include "headless_window.h"
+#include "run.h"
 #include "world.h"
 
 namespace segregation {
@@ -37,7 +36,7 @@ class TPageModel {
   // One step; returns how many cells look different after it (ChangedCells()).
   int Step();
   void PauseOrResume() { world_->PauseOrResume(); }
-  bool Running() const { return window_.Timer; }
+  bool Running() const { return world_->Running(); }
   // The track bar moved: the next census judges at this threshold.
   void SetThresholdEighths(int eighths);
 
@@ -51,19 +50,17 @@ class TPageModel {
   // The last step's record (all zero before the first step of a run).
   const TStepRecord& Last() const { return last_; }
   // The run's settings as an export gives them: its agents and centre mode, the threshold now.
-  const TRunSettings& Settings() const { return settings_; }
+  const TRunSettings& Settings() const { return world_->Settings(); }
   std::uint64_t RunSeed() const { return world_->RunSeed(); }
   // The run's steps so far as comma-separated values, as the window exports them.
   std::string ExportData() const;
   const std::string& Message() const { return message_; }
 
  private:
-  // Finds the cells whose look changed since it last looked.
-  void LookAgain();
+  // Finds the cells whose look the world changed since it last looked; after a setup, every cell.
+  void LookAgain(bool everyCell);
 
-  THeadlessWindow window_;
   std::unique_ptr<TWorld> world_;
-  TRunSettings settings_;
   TStepRecord last_;
   std::vector<TStepRecord> history_;
   bool historyCut_ = false;
@@ -71,11 +68,5 @@ class TPageModel {
   std::vector<std::int32_t> changed_;
   std::string message_;
 };
-
-// The steps of a run as comma-separated values: comment lines ("# ") with the run's settings and
-// seed, and with the step the records were cut at if they were; then a header line and one line
-// per step.
-std::string RunDataCsv(const TRunSettings& settings, std::uint64_t seed,
-                       const std::vector<TStepRecord>& steps, bool cut);
 
 }  // namespace segregation

@@ -10,8 +10,8 @@
 //     3/8), in microseconds: the native side of the page's benchmark
 #include <QImage>
 #include <algorithm>
-#include <chrono>
 #include <charconv>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -21,10 +21,10 @@
 #include <vector>
 
 #include "experiment.h"
-#include "headless_window.h"
+#include "grid_view.h"
 #include "image_canvas.h"
 #include "number_text.h"
-#include "run_data.h"
+#include "run_export.h"
 #include "world.h"
 
 namespace {
@@ -32,13 +32,6 @@ namespace {
 using namespace segregation;
 
 constexpr int SurfaceEdge = 404;
-
-// A window with no screen that draws on the window's own drawing surface.
-class TDrawingWindow final : public THeadlessWindow {
- public:
-  TCanvas& Canvas() override { return Surface; }
-  TImageCanvas Surface{QSize(SurfaceEdge, SurfaceEdge)};
-};
 
 std::uint64_t ReadUnsigned(std::string_view text) {
   std::uint64_t value = 0;
@@ -54,7 +47,8 @@ TRunSettings ReadSettings(char** arguments) {
   settings.Agents = StrToInt(arguments[0]);
   const std::string_view centres = arguments[1];
   if (centres != "ten" && centres != "middle") {
-    throw std::invalid_argument("centres are 'ten' or 'middle', not '" + std::string(centres) + "'");
+    throw std::invalid_argument("centres are 'ten' or 'middle', not '" + std::string(centres) +
+                                "'");
   }
   settings.TenCenters = centres == "ten";
   settings.ThresholdEighths = StrToInt(arguments[2]);
@@ -64,28 +58,29 @@ TRunSettings ReadSettings(char** arguments) {
 int Series(char** arguments) {
   TRunSettings settings = ReadSettings(arguments);
   const std::uint64_t seed = ReadUnsigned(arguments[3]);
-  settings.MaxSteps = StrToInt(arguments[4]);
+  settings.Seed = seed;
   std::vector<TStepRecord> steps;
-  MakeRun(settings, seed, [&steps](const TStepRecord& step) { steps.push_back(step); });
+  MakeRun(settings, StrToInt(arguments[4]),
+          [&steps](const TStepRecord& step) { steps.push_back(step); });
   std::cout << RunDataText(settings, seed, steps, false);
   return 0;
 }
 
 int Picture(char** arguments) {
-  const TRunSettings settings = ReadSettings(arguments);
-  const std::uint64_t seed = ReadUnsigned(arguments[3]);
+  TRunSettings settings = ReadSettings(arguments);
+  settings.Seed = ReadUnsigned(arguments[3]);
   const int steps = StrToInt(arguments[4]);
-  TDrawingWindow window;
-  window.AgentCount = IntToStr(settings.Agents);
-  window.TenCentersChecked = settings.TenCenters;
-  window.SetThresholdEighths(settings.ThresholdEighths);
-  TWorld world(window, 40, 40, TRandomSource::Seeded(seed));
-  world.CreateCells();
-  world.CreateAgents(world.ReadAgentCount());
-  while (window.Timer && world.StepCount() < steps) {
+  // The window's own drawing surface, drawn as the window draws it after each step.
+  TImageCanvas surface{QSize(SurfaceEdge, SurfaceEdge)};
+  TWorld world(StandardColumns, StandardRows);
+  world.TrackChanges(true);
+  world.NewRun(settings);
+  grid_view::DrawChanges(surface, world);
+  while (world.Running() && world.StepCount() < steps) {
     world.Step();
+    grid_view::DrawChanges(surface, world);
   }
-  const QImage image = window.Surface.Image().convertToFormat(QImage::Format_RGB888);
+  const QImage image = surface.Image().convertToFormat(QImage::Format_RGB888);
   std::ofstream out(arguments[5], std::ios::binary);
   out << "P6\n" << image.width() << " " << image.height() << "\n255\n";
   for (int y = 0; y < image.height(); ++y) {
@@ -105,13 +100,13 @@ int FreshSteps(char** arguments) {
   std::chrono::steady_clock::duration spent{};
   int taken = 0;
   for (int seed = 1; seed <= runs; ++seed) {
-    THeadlessWindow window;
-    window.TenCentersChecked = centres == "ten";
-    TWorld world(window, 40, 40, TRandomSource::Seeded(static_cast<std::uint64_t>(seed)));
-    world.CreateCells();
-    world.CreateAgents(world.ReadAgentCount());
+    TRunSettings settings;
+    settings.TenCenters = centres == "ten";
+    settings.Seed = static_cast<std::uint64_t>(seed);
+    TWorld world(StandardColumns, StandardRows);
+    world.NewRun(settings);
     const auto start = std::chrono::steady_clock::now();
-    for (int step = 0; step < StepsPerRun && window.Timer; ++step) {
+    for (int step = 0; step < StepsPerRun && world.Running(); ++step) {
       world.Step();
       ++taken;
     }

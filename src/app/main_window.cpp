@@ -17,9 +17,9 @@
 #include <QMessageBox>
 #include <QStatusBar>
 #include <QTimer>
-#include <charconv>
 #include <stdexcept>
 
+#include "number_text.h"
 #include "repaint_pacer.h"
 #include "run_data.h"
 
@@ -204,14 +204,7 @@ void TMainWindow::SpeedClick(int index) {
 }
 
 std::optional<std::uint64_t> TMainWindow::ReadSeed(const QString& text) {
-  const std::string digits = text.trimmed().toStdString();
-  std::uint64_t seed = 0;
-  const char* end = digits.data() + digits.size();
-  const auto [stop, error] = std::from_chars(digits.data(), end, seed, 10);
-  if (digits.empty() || error != std::errc() || stop != end || seed > MaxSeed) {
-    return std::nullopt;
-  }
-  return seed;
+  return segregation::ReadSeed(text.toStdString());
 }
 
 void TMainWindow::SetupWithSeedClick() {

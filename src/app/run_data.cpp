@@ -4,37 +4,7 @@
 #include <QSaveFile>
 #include <stdexcept>
 
-#include "number_text.h"
-
 namespace segregation {
-
-std::string RunDataText(const TRunSettings& settings, std::uint64_t seed,
-                        const std::vector<TStepRecord>& steps, bool cut) {
-  const auto real = [](double value) { return FloatToStr(value, "."); };
-  const auto comment = [](std::string_view name, const std::string& value) {
-    return "# " + std::string(name) + ": " + value + "\n";
-  };
-  std::string text;
-  text += comment(field::Agents, IntToStr(settings.Agents));
-  text += comment(field::Centres, std::string(CentresName(settings.TenCenters)));
-  text += comment(field::ThresholdEighths, IntToStr(settings.ThresholdEighths));
-  text += comment(field::ThresholdPercent, real(settings.ThresholdPercent()));
-  text += comment(field::Seed, std::to_string(seed));
-  if (cut) {
-    const int last = steps.empty() ? 0 : steps.back().Step;
-    text +=
-        "# cut after step " + IntToStr(last) + ": the run went on, its later steps are not kept\n";
-  }
-  text += std::string(field::Step) + "," + std::string(field::Satisfied) + "," +
-          std::string(field::Unsatisfied) + "," + std::string(field::LikeShare) + "," +
-          std::string(field::MeanCenterDistance) + "\n";
-  for (const TStepRecord& step : steps) {
-    text += IntToStr(step.Step) + "," + IntToStr(step.Satisfied) + "," +
-            IntToStr(step.Unsatisfied) + "," + real(step.LikeShare) + "," +
-            real(step.MeanCenterDistance) + "\n";
-  }
-  return text;
-}
 
 void WriteWholeFile(const QString& path, const QByteArray& contents) {
   QSaveFile file(path);

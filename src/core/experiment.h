@@ -35,6 +35,8 @@ inline constexpr std::string_view Unsatisfied = "unsatisfied";
 inline constexpr std::string_view LikeShare = "like_share";
 inline constexpr std::string_view MeanCenterDistance = "mean_centre_distance";
 inline constexpr std::string_view FirstLikeShare = "like_share_step1";
+// Not a field of the records: the name under which a file states the unit of the centre distance.
+inline constexpr std::string_view MeanCenterDistanceUnit = "mean_centre_distance_unit";
 }  // namespace field
 
 // The centre mode as records write it: "ten" or "middle".

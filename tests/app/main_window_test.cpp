@@ -471,16 +471,17 @@ TEST_F(MainWindowTest, ExportWritesEveryStepWithTheSettingsAndSeed) {
   QTest::keySequence(form->B_stop, QKeySequence("Ctrl+E"));
   EXPECT_EQ(dialogs.FileDialogs, 1);
   const std::vector<std::string> lines = LinesOf(dialogs.FilePath);
-  ASSERT_EQ(lines.size(), 6u + 12u);
+  ASSERT_EQ(lines.size(), 7u + 12u);
   EXPECT_EQ(lines[0], "# agents: 800");
   EXPECT_EQ(lines[1], "# centres: ten");
   EXPECT_EQ(lines[2], "# threshold_eighths: 4");
   EXPECT_EQ(lines[3], "# threshold_percent: 50");
   EXPECT_EQ(lines[4], "# seed: " + std::to_string(form->World().RunSeed()));
-  EXPECT_EQ(lines[5], "step,satisfied,unsatisfied,like_share,mean_centre_distance");
+  EXPECT_EQ(lines[5], "# mean_centre_distance_unit: cells");
+  EXPECT_EQ(lines[6], "step,satisfied,unsatisfied,like_share,mean_centre_distance");
   for (std::size_t i = 0; i < steps.size(); ++i) {
     const TStepRecord& step = steps[i];
-    EXPECT_EQ(lines[6 + i], std::to_string(i + 1) + "," + std::to_string(step.Satisfied) + "," +
+    EXPECT_EQ(lines[7 + i], std::to_string(i + 1) + "," + std::to_string(step.Satisfied) + "," +
                                 std::to_string(step.Unsatisfied) + "," +
                                 FloatToStr(step.LikeShare, ".") + "," +
                                 FloatToStr(step.MeanCenterDistance, "."))
@@ -496,7 +497,8 @@ TEST(RunData, SaysWhereItsRecordsWereCut) {
       RunDataText(settings, 42, {{1, 0, 800, 51.5, 7}, {2, 10, 790, 52, 6.5}}, true);
   EXPECT_EQ(text,
             "# agents: 800\n# centres: middle\n# threshold_eighths: 3\n# threshold_percent: 37.5\n"
-            "# seed: 42\n# cut after step 2: the run went on, its later steps are not kept\n"
+            "# seed: 42\n# mean_centre_distance_unit: cells\n"
+            "# cut after step 2: the run went on, its later steps are not kept\n"
             "step,satisfied,unsatisfied,like_share,mean_centre_distance\n"
             "1,0,800,51.5,7\n2,10,790,52,6.5\n");
 }
