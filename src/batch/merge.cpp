@@ -1,6 +1,7 @@
 #include "merge.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -297,26 +298,27 @@ class TSweepCheck {
 
   // Reads and checks the record on the source's current line.
   void Read(TSource& source) const {
-    const std::string at = At(source.Name, source.LineNumber);
+    const auto where = [&] { return At(source.Name, source.LineNumber); };
     std::vector<std::string_view> values(fields_.size());
     if (source.Json) {
       const auto members = Members(source.Line);
       if (!members) {
-        throw TMergeError(at + " is not a record: expected one flat JSON object");
+        throw TMergeError(where() + " is not a record: expected one flat JSON object");
       }
       std::vector<bool> seen(fields_.size(), false);
       for (const TMember& member : *members) {
         const auto field = std::find_if(fields_.begin(), fields_.end(),
                                         [&](const TFieldSpec& f) { return f.Name == member.Name; });
         if (field == fields_.end()) {
-          throw TMergeError(at + ": " + Quoted(member.Name) + " is not a field of these records");
+          throw TMergeError(where() + ": " + Quoted(member.Name) +
+                            " is not a field of these records");
         }
         const auto i = static_cast<std::size_t>(field - fields_.begin());
         if (seen[i]) {
-          throw TMergeError(at + ": " + Quoted(member.Name) + " is given twice");
+          throw TMergeError(where() + ": " + Quoted(member.Name) + " is given twice");
         }
         if (member.Quoted != (field->Kind == TFieldKind::Word)) {
-          throw TMergeError(at + ": " + Quoted(member.Name) +
+          throw TMergeError(where() + ": " + Quoted(member.Name) +
                             (member.Quoted ? " is quoted" : " is not quoted"));
         }
         seen[i] = true;
@@ -324,13 +326,13 @@ class TSweepCheck {
       }
       for (std::size_t i = 0; i < fields_.size(); ++i) {
         if (!seen[i]) {
-          throw TMergeError(at + ": no field " + Quoted(fields_[i].Name));
+          throw TMergeError(where() + ": no field " + Quoted(fields_[i].Name));
         }
       }
     } else {
       const std::vector<std::string_view> row = SplitAt(source.Line, ',');
       if (row.size() != source.Columns.size()) {
-        throw TMergeError(at + " is not a record: " + std::to_string(row.size()) +
+        throw TMergeError(where() + " is not a record: " + std::to_string(row.size()) +
                           " fields where the header names " +
                           std::to_string(source.Columns.size()));
       }
@@ -339,12 +341,15 @@ class TSweepCheck {
       }
     }
 
-    std::map<TField, std::int64_t> whole;
+    std::array<std::int64_t, RecordFields.size()> numbers{};  // by TField
+    const auto whole = [&](TField field) -> std::int64_t& {
+      return numbers[static_cast<std::size_t>(field)];
+    };
     bool tenCenters = true;
     for (std::size_t i = 0; i < fields_.size(); ++i) {
       const std::string_view value = values[i];
       const auto refuse = [&](const char* what) {
-        throw TMergeError(at + ": " + Quoted(fields_[i].Name) + " holds " + Quoted(value) +
+        throw TMergeError(where() + ": " + Quoted(fields_[i].Name) + " holds " + Quoted(value) +
                           ", not " + what);
       };
       switch (fields_[i].Kind) {
@@ -353,7 +358,7 @@ class TSweepCheck {
           if (!number) {
             refuse("a whole number from 0 to 2147483647");
           }
-          whole[fields_[i].Field] = *number;
+          whole(fields_[i].Field) = *number;
           break;
         }
         case TFieldKind::Seed: {
@@ -361,7 +366,7 @@ class TSweepCheck {
           if (!seed) {
             refuse("a seed");
           }
-          whole[fields_[i].Field] = *seed;
+          whole(fields_[i].Field) = *seed;
           break;
         }
         case TFieldKind::Word:
@@ -388,38 +393,40 @@ class TSweepCheck {
       }
     }
 
-    const auto setting = index_.find({tenCenters, static_cast<int>(whole[TField::Agents]),
-                                      static_cast<int>(whole[TField::ThresholdEighths])});
+    const auto setting = index_.find({tenCenters, static_cast<int>(whole(TField::Agents)),
+                                      static_cast<int>(whole(TField::ThresholdEighths))});
     if (setting == index_.end()) {
-      throw TMergeError(at + ": a record of a setting that is not in the sweep (centres " +
+      throw TMergeError(where() + ": a record of a setting that is not in the sweep (centres " +
                         (tenCenters ? "ten" : "middle") + ", " +
-                        std::to_string(whole[TField::Agents]) + " agents, threshold " +
-                        std::to_string(whole[TField::ThresholdEighths]) + "/8)");
+                        std::to_string(whole(TField::Agents)) + " agents, threshold " +
+                        std::to_string(whole(TField::ThresholdEighths)) + "/8)");
     }
     const TRunSettings& settings = settings_[static_cast<std::size_t>(setting->second)];
-    const std::int64_t run = whole[TField::Run];
+    const std::int64_t run = whole(TField::Run);
     if (run >= spec_.Runs) {
-      throw TMergeError(at + ": run " + std::to_string(run) + ", but the sweep makes " +
+      throw TMergeError(where() + ": run " + std::to_string(run) + ", but the sweep makes " +
                         std::to_string(spec_.Runs) + " runs of each setting");
     }
     const std::int64_t place = setting->second * spec_.Runs + run;
     const TShard shard = source.Sweep.Shard;
     if (place % shard.Count != shard.Index) {
-      throw TMergeError(at + ": " + RunText(place) + " belongs to shard " +
+      throw TMergeError(where() + ": " + RunText(place) + " belongs to shard " +
                         std::to_string(place % shard.Count) + "/" + std::to_string(shard.Count) +
                         ", not to this file's shard " + std::to_string(shard.Index) + "/" +
                         std::to_string(shard.Count));
     }
     const std::uint64_t seed = spec_.RunSeed(settings, static_cast<int>(run));
-    if (static_cast<std::uint64_t>(whole[TField::Seed]) != seed) {
-      throw TMergeError(at + ": seed " + std::to_string(whole[TField::Seed]) + " is not the seed " +
-                        std::to_string(seed) + " of " + RunText(place) + " in this sweep");
+    if (static_cast<std::uint64_t>(whole(TField::Seed)) != seed) {
+      throw TMergeError(where() + ": seed " + std::to_string(whole(TField::Seed)) +
+                        " is not the seed " + std::to_string(seed) + " of " + RunText(place) +
+                        " in this sweep");
     }
     const TField stepField = spec_.Series ? TField::Step : TField::Steps;
-    const std::int64_t step = whole[stepField];
+    const std::int64_t step = whole(stepField);
     if (step < 1 || step > spec_.MaxSteps) {
-      throw TMergeError(at + ": " + (spec_.Series ? "step " : "steps ") + std::to_string(step) +
-                        " outside 1 to the sweep's --max-steps " + std::to_string(spec_.MaxSteps));
+      throw TMergeError(where() + ": " + (spec_.Series ? "step " : "steps ") +
+                        std::to_string(step) + " outside 1 to the sweep's --max-steps " +
+                        std::to_string(spec_.MaxSteps));
     }
 
     // Strictly after the file's record before, in the sweep's order.
@@ -428,10 +435,11 @@ class TSweepCheck {
       const auto before =
           std::make_pair(source.Place, std::int64_t{spec_.Series ? source.Step : 0});
       if (key == before) {
-        throw TMergeError(at + " repeats the record of line " + std::to_string(source.RecordLine));
+        throw TMergeError(where() + " repeats the record of line " +
+                          std::to_string(source.RecordLine));
       }
       if (key < before) {
-        throw TMergeError(at + " is out of the sweep's order: it belongs before line " +
+        throw TMergeError(where() + " is out of the sweep's order: it belongs before line " +
                           std::to_string(source.RecordLine));
       }
     }
@@ -439,7 +447,7 @@ class TSweepCheck {
     source.RecordLine = source.LineNumber;
     source.Place = place;
     source.Step = static_cast<int>(step);
-    source.Unsatisfied = static_cast<int>(whole[TField::Unsatisfied]);
+    source.Unsatisfied = static_cast<int>(whole(TField::Unsatisfied));
   }
 
   // Reads the source's next record, if it has one.
