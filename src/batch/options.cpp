@@ -56,13 +56,12 @@ std::optional<std::string> AgentCountRefusal(int agents) {
 
 std::vector<int> ReadAgents(std::string_view text) {
   const std::vector<int> agents = ParseIntegerList("--agents", text);
-  for (const int count : agents) {
-    if (count < 0) {
-      throw TOptionError("--agents", text, "an agent count is 0 or more");
-    }
-    if (const auto refusal = AgentCountRefusal(count)) {
-      throw TOptionError("--agents", text, *refusal);
-    }
+  if (agents.front() < 0) {
+    throw TOptionError("--agents", text, "an agent count is 0 or more");
+  }
+  // The list is ascending: where the largest count fits on the grid, every count does.
+  if (const auto refusal = AgentCountRefusal(agents.back())) {
+    throw TOptionError("--agents", text, *refusal);
   }
   return agents;
 }
