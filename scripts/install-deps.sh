@@ -14,6 +14,7 @@ packages=(
   librsvg2-bin scdoc                 # the icon's pictures and the manual pages, made when building
   dpkg-dev file                      # Debian packages: dpkg-shlibdeps, dpkg-buildflags
   lintian desktop-file-utils appstream groff-base man-db  # checks of the packages and their files
+  xvfb xauth                         # the window's keys tested under a real X server
 )
 if [[ "${1:-}" == "--with-fuzzer" ]]; then
   packages+=(clang-14 libclang-rt-14-dev)
@@ -25,7 +26,7 @@ if [[ "${1:-}" == "--with-valgrind" ]]; then
   packages+=(valgrind)               # scripts/count-instructions.sh
 fi
 if [[ "${1:-}" == "--with-xvfb" ]]; then
-  packages+=(xvfb xauth x11-apps imagemagick)
+  packages+=(x11-apps imagemagick)  # screenshots of the window under Xvfb
 fi
 web_tests=
 for option in "$@"; do

@@ -8,6 +8,7 @@
 #include <QFileDialog>
 #include <QImage>
 #include <QInputDialog>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLayout>
@@ -61,6 +62,12 @@ TMainWindow::TMainWindow(QWidget* parent) : QMainWindow(parent) {
   setFont(Form->font());
   CreateMenus();
   CreateStatusBar();
+  // A control that takes the focus could claim a key of the menus for itself (see eventFilter).
+  for (QWidget* control : Form->findChildren<QWidget*>()) {
+    if (control->focusPolicy() != Qt::NoFocus) {
+      control->installEventFilter(this);
+    }
+  }
   // The form keeps its size; the window grows by the bars' heights.
   layout()->setSizeConstraint(QLayout::SetFixedSize);
   move(0, 0);
@@ -151,6 +158,24 @@ void TMainWindow::CreateStatusBar() {
   Lbl_distance = addLabel("centre distance: 000.00");
   Lbl_speed = addLabel("speed: 200 steps/s");
   Lbl_seed = addLabel("seed: 9007199254740991");
+}
+
+// A control may bind a key of the menus to an editing command of its own: on X11, a line edit
+// takes Ctrl+E for "end of line" (and would take others on other desktops). Qt asks the control
+// with focus first, by a shortcut-override event; the window answers for its controls that the
+// key is not theirs, so that its action gets it, as the menus promise.
+bool TMainWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::ShortcutOverride) {
+    const QKeySequence pressed(static_cast<QKeyEvent*>(event)->keyCombination());
+    for (const QAction* action : menuBar()->findChildren<QAction*>()) {
+      if (!action->shortcut().isEmpty() &&
+          action->shortcut().matches(pressed) == QKeySequence::ExactMatch) {
+        event->ignore();
+        return true;
+      }
+    }
+  }
+  return QMainWindow::eventFilter(watched, event);
 }
 
 // --- The status bar ------------------------------------------------------------------------------

@@ -78,6 +78,10 @@ class TMainWindow final : public QMainWindow {
   // A seed as typed: a whole number from 0 to MaxSeed (2^53 - 1), blanks around it allowed.
   static std::optional<std::uint64_t> ReadSeed(const QString& text);
 
+ protected:
+  // Gives the window's shortcuts to the window, whichever control has the focus.
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   void CreateMenus();
   void CreateStatusBar();

@@ -27,7 +27,11 @@
 #include <QTest>
 #include <QTextStream>
 #include <QTimer>
+#include <algorithm>
+#include <functional>
 #include <memory>
+#include <stdexcept>
+#include <tuple>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -207,9 +211,20 @@ TEST_F(MainWindowTest, EveryShortcutReachesItsActionFromEveryControl) {
       }
     }
   }
-  int saves = 0;
+  // Every control that can take the focus by a click or the Tab key; among them these five.
+  std::vector<QWidget*> controls;
+  for (QWidget* control : form->findChildren<QWidget*>()) {
+    if ((control->focusPolicy() & Qt::TabFocus) != 0 && control->isVisibleTo(window.get())) {
+      controls.push_back(control);
+    }
+  }
   for (QWidget* control : std::vector<QWidget*>{form->Edit_anzAg, form->B_setup, form->B_stop,
                                                 form->CB_mCent, form->TrB_thresh}) {
+    EXPECT_NE(std::find(controls.begin(), controls.end(), control), controls.end())
+        << control->metaObject()->className();
+  }
+  int saves = 0;
+  for (QWidget* control : controls) {
     for (const TShortcut& shortcut : shortcuts) {
       if (shortcut.Action == window->A_quit) {
         continue;
