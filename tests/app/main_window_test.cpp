@@ -18,6 +18,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSet>
 #include <QSignalSpy>
@@ -256,6 +257,83 @@ TEST_F(MainWindowTest, EveryShortcutReachesItsActionFromEveryControl) {
   QTest::keySequence(form->Edit_anzAg, QKeySequence("Ctrl+Q"));
   EXPECT_EQ(quit.count(), 1);
   EXPECT_FALSE(window->isVisible());
+}
+
+// --- What the README and the manual page say ----------------------------------------------------
+
+QString TextOfFile(const QString& path) {
+  QFile file(path);
+  EXPECT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text)) << path.toStdString();
+  return QString::fromUtf8(file.readAll());
+}
+
+// An action as the README's table and the manual page list it: its menu path ("File > Save
+// Picture...") and its keys; the speeds as one entry ("Run > Speed", "Ctrl+1 to Ctrl+5").
+struct TListedAction {
+  QString Path;
+  QString Keys;
+};
+
+std::vector<TListedAction> ListedActions(TMainWindow& window) {
+  const auto plain = [](const QAction* action) { return QString(action->text()).remove('&'); };
+  const auto keys = [](const QAction* action) {
+    return action->shortcut().toString(QKeySequence::PortableText);
+  };
+  std::vector<TListedAction> listed;
+  for (const QAction* menu : window.menuBar()->actions()) {
+    for (const QAction* action : menu->menu()->actions()) {
+      if (action->isSeparator()) {
+        continue;
+      }
+      const QString path = plain(menu) + " > " + plain(action);
+      if (const QMenu* submenu = action->menu()) {
+        const QList<QAction*> choices = submenu->actions();
+        listed.push_back({path, keys(choices.front()) + " to " + keys(choices.back())});
+      } else {
+        listed.push_back({path, keys(action)});
+      }
+    }
+  }
+  return listed;
+}
+
+// The README's table of keys and the window's manual page name every action of the menus with
+// its keys, and no other.
+TEST_F(MainWindowTest, ReadmeAndManualPageListEveryActionWithItsKeys) {
+  const std::vector<TListedAction> listed = ListedActions(*window);
+  ASSERT_GE(listed.size(), 13u);
+  const QStringList readme =
+      TextOfFile(SEGREGATION_SOURCE_DIR "/README.md").split('\n');
+  const QString page = TextOfFile(SEGREGATION_SOURCE_DIR "/data/segregation.1.scd");
+
+  // The table's rows: "| Menu > Action... | Keys |".
+  const auto header = std::find(readme.begin(), readme.end(), "| Action | Keys |");
+  ASSERT_NE(header, readme.end());
+  QStringList rows;
+  for (auto line = header + 2; line != readme.end() && line->startsWith("| "); ++line) {
+    rows.push_back(*line);
+  }
+  EXPECT_EQ(rows.size(), static_cast<qsizetype>(listed.size())) << rows.join('\n').toStdString();
+  const QRegularExpression pageEntry(R"(^\*[A-Z][a-z]+ > [^*]+\* \()",
+                                     QRegularExpression::MultilineOption);
+  std::size_t pageEntries = 0;
+  for (QRegularExpressionMatchIterator entry = pageEntry.globalMatch(page); entry.hasNext();
+       entry.next()) {
+    ++pageEntries;
+  }
+  EXPECT_EQ(pageEntries, listed.size());
+  for (const TListedAction& action : listed) {
+    const bool inTable = std::any_of(rows.begin(), rows.end(), [&action](const QString& row) {
+      const QStringList cells = row.split(" | ");
+      return cells.size() == 2 &&
+             (cells[0] == "| " + action.Path || cells[0].startsWith("| " + action.Path + " > ")) &&
+             cells[1].startsWith(action.Keys + " ") && !cells[1].contains('+' + action.Keys);
+    });
+    EXPECT_TRUE(inTable) << "README: " << action.Path.toStdString() << ", "
+                         << action.Keys.toStdString();
+    EXPECT_TRUE(page.contains("*" + action.Path + "* (" + action.Keys + ")"))
+        << "manual page: " << action.Path.toStdString() << ", " << action.Keys.toStdString();
+  }
 }
 
 // --- Run -----------------------------------------------------------------------------------------
