@@ -25,28 +25,73 @@ scratch="$(mktemp -d /tmp/cluster-demo.XXXXXX)"
 export SLURM_CONF="$scratch/slurm.conf"
 started_munged=""
 
+# Whether process PID is still running: a process that has ended but is not yet reaped by its
+# parent (a zombie) has ended.
+running() {
+  local state
+  state=$(sed 's/.*) //' "/proc/$1/stat" 2>/dev/null | cut -d' ' -f1) || return 1
+  [[ -n $state && $state != Z ]]
+}
+
+# Waits up to SECONDS for process PID to end; true once it has.
+ended_within() {
+  local pid=$1 seconds=$2
+  for _ in $(seq $((seconds * 10))); do
+    running "$pid" || return 0
+    sleep 0.1
+  done
+  ! running "$pid"
+}
+
+# Ends daemon NAME (process PID), asked already to stop: waits for it, then sends SIGTERM and
+# at last SIGKILL, and says so if it still runs.
+await_end() {
+  local name=$1 pid=$2
+  ended_within "$pid" 10 && return 0
+  kill -TERM "$pid" 2>/dev/null
+  ended_within "$pid" 5 && return 0
+  kill -KILL "$pid" 2>/dev/null
+  ended_within "$pid" 5 && return 0
+  echo "$name (process $pid) is still running" >&2
+  return 1
+}
+
 stop_cluster() {
   local status=$?
   set +e
-  if [[ -f "$scratch/slurmctld.pid" || -f "$scratch/slurmd.pid" ]]; then
+  local stopped=() failed=0 daemon
+  # The processes are known before the shutdown: a daemon removes its PID file as it ends.
+  declare -A pids=()
+  for daemon in slurmctld slurmd; do
+    [[ -s "$scratch/$daemon.pid" ]] && pids[$daemon]=$(cat "$scratch/$daemon.pid")
+  done
+  if ((${#pids[@]})); then
     scontrol shutdown >/dev/null 2>&1
-    for pidfile in "$scratch/slurmctld.pid" "$scratch/slurmd.pid"; do
-      [[ -f "$pidfile" ]] || continue
-      pid=$(cat "$pidfile")
-      for _ in $(seq 50); do
-        kill -0 "$pid" 2>/dev/null || break
-        sleep 0.2
-      done
-      if kill -0 "$pid" 2>/dev/null; then
-        kill "$pid"
+    for daemon in slurmctld slurmd; do
+      [[ -n ${pids[$daemon]:-} ]] || continue
+      if await_end "$daemon" "${pids[$daemon]}"; then
+        stopped+=("$daemon")
+      else
+        failed=1
       fi
     done
   fi
-  if [[ -n "$started_munged" ]] && kill -0 "$started_munged" 2>/dev/null; then
-    kill "$started_munged"
+  if [[ -n "$started_munged" ]]; then
+    kill -TERM "$started_munged" 2>/dev/null
+    if await_end munged "$started_munged"; then
+      stopped+=(munged)
+    else
+      failed=1
+    fi
   fi
-  echo "== cluster stopped: slurmctld, slurmd${started_munged:+ and munged} are down"
+  if ((${#stopped[@]})); then
+    local names="${stopped[*]}"
+    echo "== cluster stopped: ${names// /, } ended"
+  fi
   rm -rf "$scratch"
+  if ((failed && status == 0)); then
+    status=1
+  fi
   exit "$status"
 }
 trap stop_cluster EXIT
