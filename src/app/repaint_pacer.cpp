@@ -16,14 +16,22 @@ int ScreenFrameMilliseconds() {
   return std::max(1, static_cast<int>(std::lround(1000.0 / rate)));
 }
 
-TRepaintPacer& TRepaintPacer::Of(QWidget& widget) {
-  QWidget& window = *widget.window();
+TRepaintPacer* TRepaintPacer::Find(const QWidget& window) {
   for (QObject* child : window.children()) {
     if (auto* pacer = dynamic_cast<TRepaintPacer*>(child)) {
-      return *pacer;
+      return pacer;
     }
   }
-  return *new TRepaintPacer(window);
+  return nullptr;
+}
+
+TRepaintPacer& TRepaintPacer::Of(QWidget& widget) {
+  QWidget& window = *widget.window();
+  TRepaintPacer* pacer = Find(window);
+  if (pacer == nullptr) {
+    pacer = new TRepaintPacer(window);  // the window's child, deleted by the window
+  }
+  return *pacer;
 }
 
 TRepaintPacer::TRepaintPacer(QWidget& window)

@@ -23,7 +23,8 @@ int ScreenFrameMilliseconds();
 // never inside a step, so what it puts on the screen is the whole window as one step left it.
 class TRepaintPacer final : public QObject {
  public:
-  // The pacer of the window `widget` lies in, made on first use.
+  // The pacer of the window `widget` lies in. The first call for a window makes it as the
+  // window's child: the window owns it, and deletes it with its other children.
   static TRepaintPacer& Of(QWidget& widget);
 
   // Milliseconds from one frame to the next.
@@ -38,6 +39,8 @@ class TRepaintPacer final : public QObject {
 
  private:
   explicit TRepaintPacer(QWidget& window);
+  // The pacer that `window` owns, if it has one yet.
+  static TRepaintPacer* Find(const QWidget& window);
   void ComposeNow();
 
   QWidget& window_;

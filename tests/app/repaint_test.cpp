@@ -6,9 +6,11 @@
 #include <QEvent>
 #include <QLabel>
 #include <QObject>
+#include <QPointer>
 #include <QSlider>
 #include <QTest>
 #include <algorithm>
+#include <memory>
 
 #include "form_support.h"
 #include "repaint_pacer.h"
@@ -53,6 +55,29 @@ TEST_F(FormTest, RunningWindowIsComposedAtMostOncePerFrame) {
         << name << ": " << steps << " steps in " << elapsed << " ms";
   }
   EXPECT_EQ(form->lbl_Steps->text(), QString::number(World().StepCount()));
+}
+
+// A window has one pacer, whichever of its widgets asks for it, and owns it: the pacer goes
+// with the window. A widget moved to another window is paced by that window's pacer.
+TEST(RepaintPacer, IsOnePerWindowAndGoesWithIt) {
+  auto window = std::make_unique<QWidget>();
+  auto* panel = new QWidget(window.get());
+  auto* label = new QLabel(panel);
+  TRepaintPacer& pacer = TRepaintPacer::Of(*label);
+  EXPECT_EQ(&TRepaintPacer::Of(*window), &pacer);
+  EXPECT_EQ(&TRepaintPacer::Of(*panel), &pacer);
+  EXPECT_EQ(pacer.parent(), window.get());
+  EXPECT_EQ(window->findChildren<QObject*>().size(), 3);  // the panel, the label, the pacer
+
+  QWidget other;
+  TRepaintPacer& otherPacer = TRepaintPacer::Of(other);
+  EXPECT_NE(&otherPacer, &pacer);
+  panel->setParent(&other);
+  EXPECT_EQ(&TRepaintPacer::Of(*label), &otherPacer);
+
+  const QPointer<QObject> kept(&pacer);
+  window.reset();
+  EXPECT_TRUE(kept.isNull());
 }
 
 }  // namespace
