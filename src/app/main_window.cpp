@@ -6,6 +6,8 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QIcon>
 #include <QImage>
 #include <QInputDialog>
 #include <QKeyEvent>
@@ -16,6 +18,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMimeType>
 #include <QStatusBar>
 #include <QTimer>
 #include <stdexcept>
@@ -52,9 +55,32 @@ QString Decimal(double value, int decimals) {
 
 }  // namespace
 
+// --- File types in the save dialog ---------------------------------------------------------------
+
+QString TFileTypesByName::type(const QFileInfo& info) const {
+  if (!info.isFile()) {
+    return QFileIconProvider::type(info);
+  }
+  const QMimeType mime = names_.mimeTypeForFile(info, QMimeDatabase::MatchExtension);
+  return mime.comment().isEmpty() ? mime.name() : mime.comment();
+}
+
+QIcon TFileTypesByName::icon(const QFileInfo& info) const {
+  if (!info.isFile()) {
+    return QFileIconProvider::icon(info);
+  }
+  const QMimeType mime = names_.mimeTypeForFile(info, QMimeDatabase::MatchExtension);
+  return QIcon::fromTheme(mime.iconName(),
+                          QIcon::fromTheme(mime.genericIconName(), QFileIconProvider::icon(File)));
+}
+
 TMainWindow::TMainWindow(QWidget* parent) : QMainWindow(parent) {
   AskSavePath = [this](const QString& caption, const QString& suggested, const QString& filter) {
-    return QFileDialog::getSaveFileName(this, caption, QDir::current().filePath(suggested), filter);
+    QFileDialog dialog(this, caption, QDir::current().filePath(suggested), filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setIconProvider(&fileTypes_);
+    return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
   };
   Form = new TForm1(this);
   setCentralWidget(Form);

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QFileIconProvider>
 #include <QMainWindow>
+#include <QMimeDatabase>
 #include <QString>
 #include <array>
 #include <cstdint>
@@ -15,6 +17,20 @@ class QActionGroup;
 class QLabel;
 
 namespace segregation {
+
+// The types and icons of files in the save dialog, known by their names alone. Qt's own provider
+// reads a file whose name says nothing to learn its type, and reading a special file such as
+// /proc/kmsg blocks until the kernel has something to say: the window would freeze as the dialog
+// shows /proc.
+class TFileTypesByName final : public QFileIconProvider {
+ public:
+  QString type(const QFileInfo& info) const override;
+  QIcon icon(const QFileInfo& info) const override;
+  using QFileIconProvider::icon;
+
+ private:
+  QMimeDatabase names_;
+};
 
 // The program's window: the form, with a menu bar above it and a status bar below it. The menus
 // save the drawing surface and the chart as pictures and export the run's steps, run, pause, step
@@ -99,6 +115,7 @@ class TMainWindow final : public QMainWindow {
   void ShowStatus();
 
   bool statusStale_ = true;
+  TFileTypesByName fileTypes_;  // outlives every save dialog
 };
 
 }  // namespace segregation

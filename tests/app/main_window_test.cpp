@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMimeDatabase>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -34,6 +35,7 @@
 #include <memory>
 #include <stdexcept>
 #include <tuple>
+#include <utility>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -714,6 +716,56 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& tested) {
       return std::string(std::get<0>(tested.param).Name) + "_" + std::get<1>(tested.param).Name;
     });
+
+// The save dialog suggests the file's name in the current folder, and knows the files it shows by
+// their names alone: it never reads a file to learn its type, as reading a special file such as
+// /proc/kmsg blocks and would freeze the window.
+TEST(SaveDialog, SuggestsTheNameAndKnowsFilesByTheirNamesAlone) {
+  QTemporaryDir folder;
+  const QString unnamed = folder.filePath("notes");  // a PDF by its contents, by its name nothing
+  for (const auto& [name, contents] :
+       {std::pair{unnamed, QByteArray("%PDF-1.4\n%\xe2\xe3\xcf\xd3\n")},
+        std::pair{folder.filePath("picture.png"), QByteArray()}}) {
+    QFile file(name);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(contents) == contents.size());
+  }
+  const QMimeDatabase types;
+  ASSERT_NE(types.mimeTypeForFile(unnamed).name(), types.mimeTypeForFile(unnamed,
+                                                   QMimeDatabase::MatchExtension).name());
+
+  TMainWindow window;
+  window.Form->Timer1->stop();
+  QString unnamedType;
+  QString pictureType;
+  bool asked = false;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (dialog == nullptr || asked) {
+      return;
+    }
+    asked = true;
+    EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
+    EXPECT_EQ(dialog->windowTitle(), "Export Data");
+    EXPECT_EQ(QDir(dialog->directory()), QDir(folder.path()));
+    ASSERT_NE(dialog->iconProvider(), nullptr);
+    unnamedType = dialog->iconProvider()->type(QFileInfo(unnamed));
+    pictureType = dialog->iconProvider()->type(QFileInfo(folder.filePath("picture.png")));
+    static_cast<QDialog*>(dialog)->accept();  // as the Save button does for a new name
+  });
+  poll.start(5);
+  const QString previous = QDir::currentPath();
+  ASSERT_TRUE(QDir::setCurrent(folder.path()));
+  const QString chosen =
+      window.AskSavePath("Export Data", "run.csv", "Comma-separated values (*.csv)");
+  QDir::setCurrent(previous);
+  EXPECT_TRUE(asked);
+  EXPECT_EQ(chosen, folder.filePath("run.csv"));
+  EXPECT_EQ(unnamedType.toStdString(),
+            types.mimeTypeForFile(unnamed, QMimeDatabase::MatchExtension).comment().toStdString());
+  EXPECT_NE(unnamedType.toStdString(), types.mimeTypeForFile(unnamed).comment().toStdString());
+  EXPECT_EQ(pictureType.toStdString(), types.mimeTypeForName("image/png").comment().toStdString());
+}
 
 // A folder removed while its file is being written: the file is not written, and the error says
 // why. Made again meanwhile, the folder gets the file whole (the file is put in place by its
