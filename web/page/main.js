@@ -21,7 +21,6 @@ class Form {
     this.owed = 0;
     this.lastFrame = null;
     this.statusStale = true;
-    this.frames = 0;
     this.stepsTaken = 0;
     this.wire();
     this.thresholdChange();
@@ -191,7 +190,6 @@ class Form {
       this.owed = 0;
     }
     this.lastFrame = time;
-    this.frames += 1;
     this.render();
   }
 
