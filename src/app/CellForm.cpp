@@ -276,6 +276,19 @@ void TForm1::NewRun(std::optional<std::uint64_t> seed) {
   });
 }
 
+void TForm1::RepeatRun() {
+  if (Released()) {
+    return;
+  }
+  Handle([this] {
+    const TRunSettings settings = world_->Settings();
+    Edit_anzAg->setText(QString::number(settings.Agents));
+    CB_mCent->setChecked(settings.TenCenters);
+    TrB_thresh->setValue(settings.ThresholdEighths);
+    StartRun(settings, settings.Agents);
+  });
+}
+
 void TForm1::B_stopClick() {
   if (Released()) {
     return;

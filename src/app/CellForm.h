@@ -76,6 +76,9 @@ class TForm1 final : public QWidget {
   // Starts a new run with the settings in the window, made from `seed`; without one, from a seed
   // the clock gives.
   void NewRun(std::optional<std::uint64_t> seed);
+  // Sets up the current run again: its seed and the settings it was set up with, which the
+  // controls show again (a threshold moved during the run goes back to where the run started).
+  void RepeatRun();
   // Pauses or resumes the run.
   void B_stopClick();
   // One step, then its counts are plotted.
@@ -110,8 +113,8 @@ class TForm1 final : public QWidget {
   // left out.
   const std::vector<TStepRecord>& History() const { return history_; }
   bool HistoryCut() const { return historyCut_; }
-  // The settings the current run was made with (the threshold as it stands now, since every step
-  // reads it afresh) and its seed.
+  // The settings the current run was set up with, and its seed; the threshold in force at each
+  // step is in the step's record.
   TRunSettings RunSettings() const;
   // The settings the controls hold, for a new run: throws the count field's conversion error or
   // the refusal of a count that does not fit.

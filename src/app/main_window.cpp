@@ -154,8 +154,7 @@ void TMainWindow::CreateMenus() {
   connect(A_startStop, &QAction::triggered, Form, &TForm1::B_stopClick);
   connect(A_step, &QAction::triggered, this, &TMainWindow::StepClick);
   connect(A_newSetup, &QAction::triggered, Form, &TForm1::B_setupClick);
-  connect(A_repeatRun, &QAction::triggered, this,
-          [this] { Form->NewRun(Form->World().RunSeed()); });
+  connect(A_repeatRun, &QAction::triggered, Form, &TForm1::RepeatRun);
   connect(A_setupWithSeed, &QAction::triggered, this, &TMainWindow::SetupWithSeedClick);
   connect(A_showLikeShare, &QAction::toggled, Form, &TForm1::SetLikeShareShown);
   connect(A_about, &QAction::triggered, this, [this] {

@@ -50,6 +50,7 @@ struct TStepRecord {
   int Unsatisfied = 0;
   double LikeShare = 0;  // of all occupied neighbour cells the agents see, their own kind's, in %
   double MeanCenterDistance = 0;  // of the agents' cells to their nearest centre, in cells
+  int ThresholdEighths = 0;       // the threshold the step's census judged by
 };
 
 // The agent count as the window's count field holds it: the integer grammar of StrToInt (its

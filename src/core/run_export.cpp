@@ -20,6 +20,15 @@ std::string RunDataText(const TRunSettings& settings, std::uint64_t seed,
   text += comment(field::ThresholdPercent, real(settings.ThresholdPercent()));
   text += comment(field::Seed, std::to_string(seed));
   text += comment(field::MeanCenterDistanceUnit, "cells");
+  // The threshold may be moved during a run: each move, at the first step judged by it.
+  int eighths = settings.ThresholdEighths;
+  for (const TStepRecord& step : steps) {
+    if (step.ThresholdEighths != eighths) {
+      eighths = step.ThresholdEighths;
+      text += "# " + std::string(field::ThresholdEighths) + " from step " + IntToStr(step.Step) +
+              ": " + IntToStr(eighths) + "\n";
+    }
+  }
   if (cut) {
     const int last = steps.empty() ? 0 : steps.back().Step;
     text +=

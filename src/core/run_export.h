@@ -9,9 +9,10 @@
 namespace segregation {
 
 // The steps of a run as comma-separated values, as every front end exports them: comment lines
-// ("# ") with the run's settings and seed, the unit of the centre distance, and the step the
-// records were cut at if they were; then a header line and one line per step, in the field names
-// and number texts of the experiments' per-step records.
+// ("# ") with the settings the run was set up with and its seed, the unit of the centre distance,
+// every move of the threshold during the run ("# threshold_eighths from step 41: 5", at the
+// first step judged by it), and the step the records were cut at if they were; then a header line
+// and one line per step, in the field names and number texts of the experiments' per-step records.
 std::string RunDataText(const TRunSettings& settings, std::uint64_t seed,
                         const std::vector<TStepRecord>& steps, bool cut);
 

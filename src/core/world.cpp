@@ -37,6 +37,7 @@ TWorld::TWorld(int gridColumns, int gridRows, TRandomSource random)
 void TWorld::NewRun(const TRunSettings& settings) {
   CheckSettings(settings, CellCount());
   settings_ = settings;
+  thresholdEighths_ = settings.ThresholdEighths;
   if (settings.Seed) {
     random_.SetNextRunSeed(*settings.Seed);
   }
@@ -70,7 +71,8 @@ TStepRecord TWorld::Step() {
 }
 
 TStepRecord TWorld::Record() const {
-  return {stepCount_, satisfiedCount_, unsatisfiedCount_, LikeShare(), MeanCenterDistance()};
+  return {stepCount_,  satisfiedCount_,      unsatisfiedCount_,
+          LikeShare(), MeanCenterDistance(), judgedEighths_};
 }
 
 void TWorld::PauseOrResume() {
@@ -80,7 +82,7 @@ void TWorld::PauseOrResume() {
 
 void TWorld::SetThresholdEighths(int eighths) {
   CheckThreshold(eighths);
-  settings_.ThresholdEighths = eighths;
+  thresholdEighths_ = eighths;
 }
 
 void TWorld::TrackChanges(bool track) {
@@ -463,7 +465,8 @@ void TWorld::CountNeighbours(int column, int row) {
 }
 
 void TWorld::Census() {
-  if (satisfied_.SetThreshold(settings_.ThresholdPercent()) && survey_) {
+  judgedEighths_ = thresholdEighths_;
+  if (satisfied_.SetThreshold(TRunSettings::ThresholdPercentOf(judgedEighths_)) && survey_) {
     survey_->AllCensusDue();  // every agent is judged again
   }
   const auto judge = [this](const TCell& cell) {

@@ -54,8 +54,9 @@ class TWorld {
   // The threshold from the next census on (the run's threshold may change while it runs).
   // Throws TSettingsError outside 0 to 8.
   void SetThresholdEighths(int eighths);
-  int ThresholdEighths() const { return settings_.ThresholdEighths; }
-  // The settings of the current run, its seed included, with the threshold as it stands now.
+  int ThresholdEighths() const { return thresholdEighths_; }
+  // The settings the current run was set up with, its seed included: a new run with them is the
+  // same run again (as long as the threshold is not moved during it).
   const TRunSettings& Settings() const { return settings_; }
   // The seed of the current run: the same seed and settings make the same run, step for step.
   std::uint64_t RunSeed() const { return random_.RunSeed(); }
@@ -199,6 +200,8 @@ class TWorld {
   TGrid grid_;
   TRandomSource random_;
   TRunSettings settings_;
+  int thresholdEighths_ = settings_.ThresholdEighths;  // in force from the next census on
+  int judgedEighths_ = thresholdEighths_;              // the last census's
   std::vector<TAgent> agents_;
   bool running_ = false;
   bool stoppedByItself_ = false;

@@ -19,6 +19,7 @@
 #include <QMimeDatabase>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
@@ -37,6 +38,7 @@
 #include <tuple>
 #include <utility>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -568,17 +570,18 @@ TEST_F(MainWindowTest, ExportWritesEveryStepWithTheSettingsAndSeed) {
   QTest::keySequence(form->B_stop, QKeySequence("Ctrl+E"));
   EXPECT_EQ(dialogs.FileDialogs, 1);
   const std::vector<std::string> lines = LinesOf(dialogs.FilePath);
-  ASSERT_EQ(lines.size(), 7u + 12u);
+  ASSERT_EQ(lines.size(), 8u + 12u);
   EXPECT_EQ(lines[0], "# agents: 800");
   EXPECT_EQ(lines[1], "# centres: ten");
-  EXPECT_EQ(lines[2], "# threshold_eighths: 4");
-  EXPECT_EQ(lines[3], "# threshold_percent: 50");
+  EXPECT_EQ(lines[2], "# threshold_eighths: 3");  // as the run was set up
+  EXPECT_EQ(lines[3], "# threshold_percent: 37.5");
   EXPECT_EQ(lines[4], "# seed: " + std::to_string(form->World().RunSeed()));
   EXPECT_EQ(lines[5], "# mean_centre_distance_unit: cells");
-  EXPECT_EQ(lines[6], "step,satisfied,unsatisfied,like_share,mean_centre_distance");
+  EXPECT_EQ(lines[6], "# threshold_eighths from step 1: 4");
+  EXPECT_EQ(lines[7], "step,satisfied,unsatisfied,like_share,mean_centre_distance");
   for (std::size_t i = 0; i < steps.size(); ++i) {
     const TStepRecord& step = steps[i];
-    EXPECT_EQ(lines[7 + i], std::to_string(i + 1) + "," + std::to_string(step.Satisfied) + "," +
+    EXPECT_EQ(lines[8 + i], std::to_string(i + 1) + "," + std::to_string(step.Satisfied) + "," +
                                 std::to_string(step.Unsatisfied) + "," +
                                 FloatToStr(step.LikeShare, ".") + "," +
                                 FloatToStr(step.MeanCenterDistance, "."))
@@ -587,11 +590,120 @@ TEST_F(MainWindowTest, ExportWritesEveryStepWithTheSettingsAndSeed) {
   EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{"run.csv"});
 }
 
+// The export names the settings its run was set up with, whatever the controls show by the time
+// it is written, and every move of the threshold during the run.
+TEST_F(MainWindowTest, ExportNamesTheSettingsOfItsRunNotOfTheControls) {
+  StepThrough(5);
+  QTest::keyClick(form->TrB_thresh, Qt::Key_Right);  // 4/8 from step 6 on
+  form->Edit_anzAg->setText("300");                  // typed, not set up
+  form->CB_mCent->setChecked(false);
+  const std::vector<TStepRecord> steps = StepThrough(3);
+  QTest::keyClick(form->TrB_thresh, Qt::Key_End);  // after the last step: not in the file
+  dialogs.FilePath = folder.filePath("run.csv");
+  window->A_exportData->trigger();
+  const std::vector<std::string> lines = LinesOf(dialogs.FilePath);
+  ASSERT_GE(lines.size(), 8u);
+  EXPECT_EQ(lines[0], "# agents: 800");
+  EXPECT_EQ(lines[1], "# centres: ten");
+  EXPECT_EQ(lines[2], "# threshold_eighths: 3");
+  EXPECT_EQ(lines[3], "# threshold_percent: 37.5");
+  EXPECT_EQ(lines[4], "# seed: " + std::to_string(form->World().RunSeed()));
+  EXPECT_EQ(lines[5], "# mean_centre_distance_unit: cells");
+  EXPECT_EQ(lines[6], "# threshold_eighths from step 6: 4");
+  EXPECT_EQ(lines[7], "step,satisfied,unsatisfied,like_share,mean_centre_distance");
+  EXPECT_EQ(lines.size(), 8u + 8u);
+}
+
+// "Repeat This Run" sets up the run again as it was set up, the controls showing its settings:
+// the seed, the count, the centre mode and the threshold it started with.
+TEST_F(MainWindowTest, RepeatThisRunRepeatsTheRunAsItWasSetUp) {
+  form->Edit_anzAg->setText("500");
+  form->CB_mCent->setChecked(false);
+  QTest::keyClick(form->Edit_anzAg, Qt::Key_Return);
+  window->A_startStop->trigger();
+  const std::uint64_t seed = form->World().RunSeed();
+  const std::vector<TStepRecord> first = StepThrough(10);
+  QTest::keyClick(form->TrB_thresh, Qt::Key_Right);
+  form->Edit_anzAg->setText("1200");
+  form->CB_mCent->setChecked(true);
+  window->A_repeatRun->trigger();
+  window->A_startStop->trigger();
+  EXPECT_EQ(form->World().RunSeed(), seed);
+  EXPECT_EQ(form->Edit_anzAg->text(), "500");
+  EXPECT_FALSE(form->CB_mCent->isChecked());
+  EXPECT_EQ(form->TrB_thresh->value(), 3);
+  EXPECT_EQ(form->Lbl_P->text(), "37.5");
+  EXPECT_TRUE(SameRecords(StepThrough(10), first));
+}
+
+// A seed typed into "Setup with Seed" is for that run alone: the next "New Setup" takes a fresh
+// seed from the clock, not the typed one nor one after it.
+TEST_F(MainWindowTest, ATypedSeedDoesNotStickToLaterSetups) {
+  dialogs.SeedText = "1234";
+  window->A_setupWithSeed->trigger();
+  ASSERT_EQ(form->World().RunSeed(), 1234u);
+  for (int setup = 0; setup < 3; ++setup) {
+    window->A_newSetup->trigger();
+    const std::uint64_t seed = form->World().RunSeed();
+    EXPECT_NE(seed, 1234u);
+    EXPECT_GT(seed, 1240u) << "a clock seed, not one of the typed seed's followers";
+    EXPECT_LE(seed, MaxSeed);
+  }
+}
+
+// A run whose seed the clock gave, exported from the window, is the runner's run of that seed:
+// `segregation-batch --run-seed S --series` gives the same steps, numbers for numbers.
+TEST_F(MainWindowTest, AClockSeededRunsExportIsTheRunnersSeriesOfItsSeed) {
+  const std::vector<TStepRecord> steps = StepThrough(25);
+  const std::uint64_t seed = form->World().RunSeed();
+  dialogs.FilePath = folder.filePath("run.csv");
+  window->A_exportData->trigger();
+  std::vector<std::string> exported;
+  for (const std::string& line : LinesOf(dialogs.FilePath)) {
+    if (!line.empty() && line[0] != '#' && line.rfind("step,", 0) != 0) {
+      exported.push_back(line);
+    }
+  }
+  ASSERT_EQ(exported.size(), 25u);
+
+  QProcess runner;
+  const QString records = folder.filePath("runner.csv");
+  runner.start(SEGREGATION_BATCH_PROGRAM, {"--run-seed", QString::number(seed), "--series",
+                                           "--max-steps", "25", "--quiet", "--out", records});
+  ASSERT_TRUE(runner.waitForFinished(60000));
+  ASSERT_EQ(runner.exitCode(), 0) << runner.readAllStandardError().toStdString();
+  std::vector<std::string> fromRunner;
+  std::vector<std::string> header;
+  for (const std::string& line : LinesOf(records)) {
+    if (line.empty() || line[0] == '#') {
+      continue;
+    }
+    std::vector<std::string> fields;
+    std::stringstream split(line);
+    for (std::string field; std::getline(split, field, ',');) {
+      fields.push_back(field);
+    }
+    if (header.empty()) {
+      header = fields;
+      continue;
+    }
+    std::string picked;
+    for (const char* name :
+         {"step", "satisfied", "unsatisfied", "like_share", "mean_centre_distance"}) {
+      const auto at = std::find(header.begin(), header.end(), name);
+      ASSERT_NE(at, header.end()) << name;
+      picked += (picked.empty() ? "" : ",") + fields[static_cast<std::size_t>(at - header.begin())];
+    }
+    fromRunner.push_back(picked);
+  }
+  EXPECT_EQ(exported, fromRunner);
+}
+
 TEST(RunData, SaysWhereItsRecordsWereCut) {
   TRunSettings settings;
   settings.TenCenters = false;
   const std::string text =
-      RunDataText(settings, 42, {{1, 0, 800, 51.5, 7}, {2, 10, 790, 52, 6.5}}, true);
+      RunDataText(settings, 42, {{1, 0, 800, 51.5, 7, 3}, {2, 10, 790, 52, 6.5, 3}}, true);
   EXPECT_EQ(text,
             "# agents: 800\n# centres: middle\n# threshold_eighths: 3\n# threshold_percent: 37.5\n"
             "# seed: 42\n# mean_centre_distance_unit: cells\n"
