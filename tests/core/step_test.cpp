@@ -267,7 +267,8 @@ TEST(RunControl, AThresholdOutsideTheEighthsIsRefusedDuringARun) {
   EXPECT_THROW(f.World.SetThresholdEighths(9), TSettingsError);
   EXPECT_EQ(f.World.ThresholdEighths(), 3);
   f.World.SetThresholdEighths(8);
-  EXPECT_EQ(f.World.Settings().ThresholdEighths, 8);
+  EXPECT_EQ(f.World.ThresholdEighths(), 8);
+  EXPECT_EQ(f.World.Settings().ThresholdEighths, 3) << "the run was set up at 3/8";
 }
 
 // The bookkeeping holds after every phase of many seeded runs, whatever the population size,
