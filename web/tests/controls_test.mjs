@@ -120,8 +120,10 @@ PageTest('the threshold moves by keys, shows its labels, and the run uses it', a
   const loose = Number((await Text(page, 'Lbl_unsatisfied')).split(': ')[1]);
   Check(strict > 300 && loose < 100, `unsatisfied at 8/8: ${strict}, at 0/8: ${loose}`);
   const exported = (await Downloaded(page, '#B_export')).bytes.toString();
-  Check(exported.includes('# threshold_eighths: 0\n# threshold_percent: 0\n'),
-        `the export's threshold: ${exported.slice(0, 120)}`);
+  // The export names the threshold the run was set up with, and the move at the step it took.
+  Check(exported.includes('# threshold_eighths: 8\n# threshold_percent: 100\n') &&
+            /\n# threshold_eighths from step \d+: 0\n/.test(exported),
+        `the export's threshold: ${exported.slice(0, 240)}`);
 });
 
 PageTest('a count that is not a whole number, or too large, shows the message and leaves the run',
