@@ -118,7 +118,8 @@ PageTest('the threshold moves by keys, shows its labels, and the run uses it', a
   await page.click('#B_step');
   await page.click('#B_step');
   const loose = Number((await Text(page, 'Lbl_unsatisfied')).split(': ')[1]);
-  Check(strict > 300 && loose < 100, `unsatisfied at 8/8: ${strict}, at 0/8: ${loose}`);
+  // At 0/8 only agents without an occupied neighbour stay unsatisfied: a few, however long the run went.
+  Check(strict > 300 && loose < strict / 4, `unsatisfied at 8/8: ${strict}, at 0/8: ${loose}`);
   const exported = (await Downloaded(page, '#B_export')).bytes.toString();
   // The export names the threshold the run was set up with, and the move at the step it took.
   Check(exported.includes('# threshold_eighths: 8\n# threshold_percent: 100\n') &&
