@@ -55,17 +55,9 @@ void TWorld::NewRun(const TRunSettings& settings) {
 
 TStepRecord TWorld::Step() {
   assert(SurveyIsCurrent());
-  if (survey_) {
-    Relocate(*survey_);
-  } else {
-    Relocate(plain_);
-  }
+  RelocateOnSearch();
   Census();
-  if (survey_ && survey_->KeepsLevels()) {
-    Drift(*survey_);
-  } else {
-    Drift(plain_);
-  }
+  DriftOnSearch();
   ++stepCount_;
   return Record();
 }
@@ -267,6 +259,10 @@ void TWorld::PlaceAgentsOnEmptyGrid() {
 
 void TWorld::RelocateUnsatisfied() {
   assert(SurveyIsCurrent());
+  RelocateOnSearch();
+}
+
+void TWorld::RelocateOnSearch() {
   if (survey_) {
     Relocate(*survey_);
   } else {
@@ -281,10 +277,14 @@ void TWorld::UpdateSatisfaction() {
 
 void TWorld::DriftTowardCenters() {
   assert(SurveyIsCurrent());
+  DriftOnSearch();
+}
+
+void TWorld::DriftOnSearch() {
   if (survey_ && survey_->KeepsLevels()) {
     Drift(*survey_);
   } else {
-    Drift(plain_);
+    Drift(plain_);  // also where the distances spread too far for the survey's levels
   }
 }
 

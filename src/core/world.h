@@ -148,6 +148,9 @@ class TWorld {
   TEdit Edit() { return TEdit(*this); }
 
  private:
+  // The relocation and the drift on the survey where it serves them, else on the plain rules.
+  void RelocateOnSearch();
+  void DriftOnSearch();
   // The phases on a search and census machinery: the grid survey, or the plain rules.
   template <typename TSearch>
   void Relocate(TSearch& search);
