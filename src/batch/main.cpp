@@ -119,7 +119,7 @@ int Sweep(const TBatchOptions& options) {
   }
   TProgress progress(plan.Count(), !options.Quiet && isatty(STDERR_FILENO) != 0);
 
-  out->Write(RecordHeader(options.Format, options.Sweep.Series, sweepLine));
+  out->Write(SweepRecordHeader(options.Sweep, options.Shard, options.Format));
   TSweepDriver driver;
   driver.Jobs = options.Jobs;
   driver.Format = options.Format;

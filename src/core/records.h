@@ -75,6 +75,10 @@ inline constexpr std::array<TFieldSpec, 14> RecordFields{{
 // The fields of run records, or with `series` of step records, in the order they are written.
 std::vector<TFieldSpec> FieldsOf(bool series);
 
+// The program's name and version, as the runner's --version and every record file's first line
+// give them ("segregation-batch 1.0"), whichever front end writes the file.
+std::string ProgramVersion();
+
 // The line that names a sweep in its file: the program and its version, the records' version
 // and the options that make the sweep again ("segregation-batch 1.0 records 2 --agents ...").
 std::string SweepLine(std::string_view program, std::string_view options);

@@ -2,7 +2,16 @@
 
 #include "number_text.h"
 
+#ifndef SEGREGATION_VERSION
+#define SEGREGATION_VERSION "unknown"
+#endif
+
 namespace segregation {
+
+std::string ProgramVersion() {
+  return std::string("segregation-batch ") + SEGREGATION_VERSION;
+}
+
 namespace {
 
 // Writes the fields of one record, in CSV or as one JSON object on a line.

@@ -42,6 +42,12 @@ struct TSweepSpec {
   std::string OptionsText() const;
 };
 
+// The lines a record file of this sweep (or of this shard of it) starts with, as the runner
+// writes them: the sweep line with the program, the records' version and the sweep's options,
+// the unit of the centre distance and, in CSV, the field names. Every front end that saves a
+// sweep's records starts its file with these, so that the same sweep gives the same file.
+std::string SweepRecordHeader(const TSweepSpec& spec, TShard shard, TRecordFormat format);
+
 // One run of a sweep: its setting (an index into the sweep's settings) and its index there.
 struct TRunTask {
   int Setting = 0;
@@ -85,6 +91,12 @@ struct TSweepDriver {
   // Once set, no new run starts and RunSweep returns false as soon as the running ones end.
   const std::atomic<bool>* Stop = nullptr;
 };
+
+// Makes the run of a task of the plan, with its record, and writes its records into
+// outcome.Text in `format` (reusing the text's memory): what one thread of RunSweep does for each
+// run, and what a front end that makes runs elsewhere (a worker of the page) does for its own.
+void MakeRunOutcome(const TSweepPlan& plan, TRecordFormat format, const TRunTask& task,
+                    TRunOutcome& outcome);
 
 // Makes the plan's runs on driver.Jobs threads, each run's records written by the thread that
 // made it, and hands them on in order. At most a few runs per thread wait to be handed on, so

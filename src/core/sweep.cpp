@@ -6,7 +6,7 @@
 #include <mutex>
 #include <thread>
 
-#include "options.h"
+#include "sweep_settings.h"
 
 namespace segregation {
 
@@ -58,6 +58,10 @@ std::string TSweepSpec::OptionsText() const {
   return OptionsText(TShard{});
 }
 
+std::string SweepRecordHeader(const TSweepSpec& spec, TShard shard, TRecordFormat format) {
+  return RecordHeader(format, spec.Series, SweepLine(ProgramVersion(), spec.OptionsText(shard)));
+}
+
 TSweepPlan::TSweepPlan(const TSweepSpec& spec, TShard shard)
     : spec_(spec), shard_(shard), settings_(spec.Settings()) {
   const std::int64_t total = static_cast<std::int64_t>(settings_.size()) * spec_.Runs;
@@ -82,9 +86,10 @@ struct alignas(64) TSlot {
   bool Ready = false;
 };
 
-// Makes the run of a task and writes its records into outcome.Text, reusing its memory.
-void MakeOutcome(const TSweepPlan& plan, TRecordFormat format, const TRunTask& task,
-                 TRunOutcome& outcome) {
+}  // namespace
+
+void MakeRunOutcome(const TSweepPlan& plan, TRecordFormat format, const TRunTask& task,
+                    TRunOutcome& outcome) {
   const TRunSettings& settings = plan.Settings()[static_cast<std::size_t>(task.Setting)];
   const std::uint64_t seed = plan.SeedOf(task);
   TRunSettings seeded = settings;
@@ -101,8 +106,6 @@ void MakeOutcome(const TSweepPlan& plan, TRecordFormat format, const TRunTask& t
     AppendRunRecord(outcome.Text, format, settings, task.Run, outcome.Record);
   }
 }
-
-}  // namespace
 
 bool RunSweep(const TSweepPlan& plan, const TSweepDriver& driver) {
   const int jobs = std::max(1, driver.Jobs);
@@ -136,7 +139,7 @@ bool RunSweep(const TSweepPlan& plan, const TSweepDriver& driver) {
           return;
         }
       }
-      MakeOutcome(plan, driver.Format, plan.Task(i), outcome);
+      MakeRunOutcome(plan, driver.Format, plan.Task(i), outcome);
       {
         const std::lock_guard lock(mutex);
         TSlot& slot = slotOf(i);
