@@ -1,4 +1,5 @@
-// The command line of segregation-batch: lists and ranges of settings, and what a sweep is asked.
+// The command line of segregation-batch: what a sweep is asked. The lists, ranges and seeds of its
+// settings are read by the core (tests/core/sweep_settings_test.cpp).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,64 +10,6 @@
 
 namespace segregation {
 namespace {
-
-struct TListCase {
-  const char* Text;
-  std::vector<int> Values;
-};
-
-void PrintTo(const TListCase& c, std::ostream* os) {
-  *os << "'" << c.Text << "'";
-}
-
-class IntegerList : public ::testing::TestWithParam<TListCase> {};
-
-TEST_P(IntegerList, ReadsValuesAscendingEachOnce) {
-  EXPECT_EQ(ParseIntegerList("--agents", GetParam().Text), GetParam().Values);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Lists, IntegerList,
-    ::testing::Values(TListCase{"800", {800}}, TListCase{"200,800,1400", {200, 800, 1400}},
-                      TListCase{"200:1600:200", {200, 400, 600, 800, 1000, 1200, 1400, 1600}},
-                      TListCase{"0:8", {0, 1, 2, 3, 4, 5, 6, 7, 8}}, TListCase{"3:3", {3}},
-                      TListCase{"1:10:4", {1, 5, 9}},  // the last value only where a step lands
-                      TListCase{"5,1,5", {1, 5}}, TListCase{"0:3,8", {0, 1, 2, 3, 8}},
-                      TListCase{"-3", {-3}}));
-
-class MalformedList : public ::testing::TestWithParam<const char*> {};
-
-// Each refusal names the option and the text as given.
-TEST_P(MalformedList, IsRefusedNamingOptionAndValue) {
-  try {
-    ParseIntegerList("--threshold", GetParam());
-    FAIL() << "accepted '" << GetParam() << "'";
-  } catch (const TOptionError& error) {
-    EXPECT_EQ(std::string(error.what()).rfind("--threshold '" + std::string(GetParam()) + "': ", 0),
-              0u)
-        << error.what();
-  }
-}
-
-INSTANTIATE_TEST_SUITE_P(Lists, MalformedList,
-                         ::testing::Values("", ",", "1,", ",1", "1,,2", "a", "1.5", " 1", "1 ",
-                                           "0x10", "5:1", "1:10:0", "1:10:-1", "1:2:3:4",
-                                           "1:", ":2", "2147483648", "0:2000000", "+1", "-", "1:-",
-                                           "1,2,\xD9\xA3"));
-
-TEST(IntegerListText, IsTheShortestTextThatReadsBack) {
-  const std::vector<std::pair<std::vector<int>, std::string>> cases = {
-      {{800}, "800"},
-      {{1, 2}, "1,2"},
-      {{0, 1, 2, 3, 4, 5, 6, 7, 8}, "0:8"},
-      {{200, 400, 600, 800}, "200:800:200"},
-      {{1, 2, 4}, "1,2,4"},
-      {{-2, 0, 2}, "-2:2:2"}};
-  for (const auto& [values, text] : cases) {
-    EXPECT_EQ(IntegerListText(values), text);
-    EXPECT_EQ(ParseIntegerList("--agents", text), values) << text;
-  }
-}
 
 TCommand Parse(std::vector<const char*> arguments) {
   arguments.insert(arguments.begin(), "segregation-batch");
