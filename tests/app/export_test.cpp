@@ -1,0 +1,165 @@
+// Files the window saves: the run's steps exported with its settings and seed, the pictures of
+// the surface and the chart, and the save dialog.
+#include "main_window_support.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QImage>
+#include <QMimeDatabase>
+#include <QSlider>
+#include <utility>
+
+#include "number_text.h"
+#include "run_data.h"
+
+namespace segregation {
+namespace {
+
+using test::ExpectErrorBox;
+using test::LinesOf;
+using test::MainWindowTest;
+using test::RecordOf;
+using test::SameRecords;
+using test::TextOfFile;
+
+// --- File ----------------------------------------------------------------------------------------
+
+TEST_F(MainWindowTest, ExportWritesEveryStepWithTheSettingsAndSeed) {
+  QTest::keyClick(form->TrB_thresh, Qt::Key_Right);
+  const std::vector<TStepRecord> steps = StepThrough(12);
+  dialogs.FilePath = folder.filePath("run.csv");
+  QTest::keySequence(form->B_stop, QKeySequence("Ctrl+E"));
+  EXPECT_EQ(dialogs.FileDialogs, 1);
+  const std::vector<std::string> lines = LinesOf(dialogs.FilePath);
+  ASSERT_EQ(lines.size(), 8u + 12u);
+  EXPECT_EQ(lines[0], "# agents: 800");
+  EXPECT_EQ(lines[1], "# centres: ten");
+  EXPECT_EQ(lines[2], "# threshold_eighths: 3");  // as the run was set up
+  EXPECT_EQ(lines[3], "# threshold_percent: 37.5");
+  EXPECT_EQ(lines[4], "# seed: " + std::to_string(form->World().RunSeed()));
+  EXPECT_EQ(lines[5], "# mean_centre_distance_unit: cells");
+  EXPECT_EQ(lines[6], "# threshold_eighths from step 1: 4");
+  EXPECT_EQ(lines[7], "step,satisfied,unsatisfied,like_share,mean_centre_distance");
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    const TStepRecord& step = steps[i];
+    EXPECT_EQ(lines[8 + i], std::to_string(i + 1) + "," + std::to_string(step.Satisfied) + "," +
+                                std::to_string(step.Unsatisfied) + "," +
+                                FloatToStr(step.LikeShare, ".") + "," +
+                                FloatToStr(step.MeanCenterDistance, "."))
+        << "step " << i + 1;
+  }
+  EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{"run.csv"});
+}
+
+// The export names the settings its run was set up with, whatever the controls show by the time
+// it is written, and every move of the threshold during the run.
+TEST_F(MainWindowTest, ExportNamesTheSettingsOfItsRunNotOfTheControls) {
+  StepThrough(5);
+  QTest::keyClick(form->TrB_thresh, Qt::Key_Right);  // 4/8 from step 6 on
+  form->Edit_anzAg->setText("300");                  // typed, not set up
+  form->CB_mCent->setChecked(false);
+  const std::vector<TStepRecord> steps = StepThrough(3);
+  QTest::keyClick(form->TrB_thresh, Qt::Key_End);  // after the last step: not in the file
+  dialogs.FilePath = folder.filePath("run.csv");
+  window->A_exportData->trigger();
+  const std::vector<std::string> lines = LinesOf(dialogs.FilePath);
+  ASSERT_GE(lines.size(), 8u);
+  EXPECT_EQ(lines[0], "# agents: 800");
+  EXPECT_EQ(lines[1], "# centres: ten");
+  EXPECT_EQ(lines[2], "# threshold_eighths: 3");
+  EXPECT_EQ(lines[3], "# threshold_percent: 37.5");
+  EXPECT_EQ(lines[4], "# seed: " + std::to_string(form->World().RunSeed()));
+  EXPECT_EQ(lines[5], "# mean_centre_distance_unit: cells");
+  EXPECT_EQ(lines[6], "# threshold_eighths from step 6: 4");
+  EXPECT_EQ(lines[7], "step,satisfied,unsatisfied,like_share,mean_centre_distance");
+  EXPECT_EQ(lines.size(), 8u + 8u);
+}
+
+
+TEST(RunData, SaysWhereItsRecordsWereCut) {
+  TRunSettings settings;
+  settings.TenCenters = false;
+  const std::string text =
+      RunDataText(settings, 42, {{1, 0, 800, 51.5, 7, 3}, {2, 10, 790, 52, 6.5, 3}}, true);
+  EXPECT_EQ(text,
+            "# agents: 800\n# centres: middle\n# threshold_eighths: 3\n# threshold_percent: 37.5\n"
+            "# seed: 42\n# mean_centre_distance_unit: cells\n"
+            "# cut after step 2: the run went on, its later steps are not kept\n"
+            "step,satisfied,unsatisfied,like_share,mean_centre_distance\n"
+            "1,0,800,51.5,7\n2,10,790,52,6.5\n");
+}
+
+// A fault met when saving: how it is set up in a scratch file system that holds the folder
+// "out" with a file "older" in it, the path saved to, and the end of the reason the error box
+
+TEST_F(MainWindowTest, SavedPicturesHoldTheSurfacesAndTheChartsPixels) {
+  StepThrough(15);
+  dialogs.FilePath = folder.filePath("world.png");
+  QTest::keySequence(form->Edit_anzAg, QKeySequence("Ctrl+S"));
+  QImage saved(dialogs.FilePath, "PNG");
+  const QImage surface = form->Surface().Image().convertToFormat(QImage::Format_RGB32);
+  ASSERT_EQ(saved.size(), QSize(404, 404));
+  EXPECT_TRUE(saved.convertToFormat(QImage::Format_RGB32) == surface);
+
+  dialogs.FilePath = folder.filePath("chart.png");
+  window->A_saveChart->trigger();
+  saved = QImage(dialogs.FilePath, "PNG");
+  EXPECT_TRUE(saved.convertToFormat(QImage::Format_RGB32) ==
+              form->RChart1->grab().toImage().convertToFormat(QImage::Format_RGB32));
+}
+
+TEST(SaveDialog, SuggestsTheNameAndKnowsFilesByTheirNamesAlone) {
+  QTemporaryDir folder;
+  const QString unnamed = folder.filePath("notes");  // a PDF by its contents, by its name nothing
+  for (const auto& [name, contents] :
+       {std::pair{unnamed, QByteArray("%PDF-1.4\n%\xe2\xe3\xcf\xd3\n")},
+        std::pair{folder.filePath("picture.png"), QByteArray()}}) {
+    QFile file(name);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(contents) == contents.size());
+  }
+  const QMimeDatabase types;
+  ASSERT_NE(types.mimeTypeForFile(unnamed).name(), types.mimeTypeForFile(unnamed,
+                                                   QMimeDatabase::MatchExtension).name());
+
+  TMainWindow window;
+  window.Form->Timer1->stop();
+  QString unnamedType;
+  QString pictureType;
+  bool asked = false;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (dialog == nullptr || asked) {
+      return;
+    }
+    asked = true;
+    EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
+    EXPECT_EQ(dialog->windowTitle(), "Export Data");
+    EXPECT_EQ(QDir(dialog->directory()), QDir(folder.path()));
+    ASSERT_NE(dialog->iconProvider(), nullptr);
+    unnamedType = dialog->iconProvider()->type(QFileInfo(unnamed));
+    pictureType = dialog->iconProvider()->type(QFileInfo(folder.filePath("picture.png")));
+    static_cast<QDialog*>(dialog)->accept();  // as the Save button does for a new name
+  });
+  poll.start(5);
+  const QString previous = QDir::currentPath();
+  ASSERT_TRUE(QDir::setCurrent(folder.path()));
+  const QString chosen =
+      window.AskSavePath("Export Data", "run.csv", "Comma-separated values (*.csv)");
+  QDir::setCurrent(previous);
+  EXPECT_TRUE(asked);
+  EXPECT_EQ(chosen, folder.filePath("run.csv"));
+  EXPECT_EQ(unnamedType.toStdString(),
+            types.mimeTypeForFile(unnamed, QMimeDatabase::MatchExtension).comment().toStdString());
+  EXPECT_NE(unnamedType.toStdString(), types.mimeTypeForFile(unnamed).comment().toStdString());
+  EXPECT_EQ(pictureType.toStdString(), types.mimeTypeForName("image/png").comment().toStdString());
+}
+
+// A folder removed while its file is being written: the file is not written, and the error says
+// why. Made again meanwhile, the folder gets the file whole (the file is put in place by its
+
+}  // namespace
+}  // namespace segregation

@@ -1,0 +1,181 @@
+// Saves that fail: every fault reported, no file left behind, an older file kept as it was.
+#include "main_window_support.h"
+
+#include <sys/stat.h>
+
+#include <QAction>
+#include <QDir>
+#include <QFileInfo>
+#include <functional>
+#include <ostream>
+#include <stdexcept>
+#include <tuple>
+
+#include "run_data.h"
+#include "scratch_mount.h"
+
+namespace segregation {
+namespace {
+
+using test::ExpectErrorBox;
+using test::LinesOf;
+using test::MainWindowTest;
+using test::RecordOf;
+using test::SameRecords;
+using test::TextOfFile;
+
+struct TSaveFault {
+  const char* Name;
+  // Sets the fault up; returns the path to save to, or nothing when it cannot be set up.
+  std::function<QString(test::TScratchMount&)> Make;
+  const char* Reason;
+
+  friend void PrintTo(const TSaveFault& fault, std::ostream* out) { *out << fault.Name; }
+};
+
+const TSaveFault SaveFaults[] = {
+    {"FullDisk",
+     [](test::TScratchMount& scratch) {
+       return scratch.FillUp("filler") ? scratch.FilePath("out/older") : QString();
+     },
+     "No space left on device"},
+    {"DeviceLikeDevFull",
+     [](test::TScratchMount& scratch) {
+       return scratch.MakeDevice("out/full", 1, 7) ? scratch.FilePath("out/full") : QString();
+     },
+     "it is not a regular file"},
+    {"FolderRemovedAfterChoosing",
+     [](test::TScratchMount& scratch) {
+       return QDir(scratch.FilePath("out")).removeRecursively() ? scratch.FilePath("out/older")
+                                                               : QString();
+     },
+     "No such file or directory"},
+    {"ReadOnlyFileSystem",
+     [](test::TScratchMount& scratch) {
+       return scratch.MakeReadOnly() ? scratch.FilePath("out/older") : QString();
+     },
+     "is not writable"},
+    {"ReadOnlyFileSystemNewFile",
+     [](test::TScratchMount& scratch) {
+       return scratch.MakeReadOnly() ? scratch.FilePath("out/new") : QString();
+     },
+     "Read-only file system"},
+    {"ImmutableFolder",
+     [](test::TScratchMount& scratch) {
+       return scratch.MakeImmutable("out") ? scratch.FilePath("out/older") : QString();
+     },
+     "Operation not permitted"},
+    {"FolderInProc",
+     [](test::TScratchMount&) { return QStringLiteral("/proc/segregation-by-move-test"); },
+     "No such file or directory"},
+};
+
+// The three ways the window saves a file.
+struct TSaveAction {
+  const char* Name;
+  QAction* TMainWindow::*Action;
+
+  friend void PrintTo(const TSaveAction& action, std::ostream* out) { *out << action.Name; }
+};
+
+class SaveFault : public MainWindowTest,
+                  public ::testing::WithParamInterface<std::tuple<TSaveAction, TSaveFault>> {};
+
+// However a save fails, the user is told why in an error box, no file is left behind (not the
+// file, not a temporary one beside it) and a file of that name from before keeps its contents.
+// The faults hold for root, as the tests run: root ignores the modes of files, not a full disk,
+// a read-only file system or an immutable folder.
+TEST_P(SaveFault, IsReportedAndLeavesNoFileAndTheOlderFileAsItWas) {
+  const auto& [action, fault] = GetParam();
+  StepThrough(3);
+  test::TScratchMount scratch(64);
+  if (!scratch.Ready()) {
+    GTEST_SKIP() << "needs root for a scratch file system: " << scratch.Problem();
+  }
+  const QByteArray older = "contents of an older file\n";
+  ASSERT_TRUE(QDir().mkpath(scratch.FilePath("out")));
+  {
+    QFile file(scratch.FilePath("out/older"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(older) == older.size());
+  }
+  const QDir::Filters everything = QDir::AllEntries | QDir::Hidden | QDir::System |
+                                   QDir::NoDotAndDotDot;
+  dialogs.FilePath = fault.Make(scratch);
+  ASSERT_FALSE(dialogs.FilePath.isEmpty()) << "could not set up " << fault.Name;
+  const QStringList before = QDir(scratch.FilePath("out")).entryList(everything);
+
+  (window.get()->*action.Action)->trigger();
+
+  const std::vector<test::TBoxSeen> seen = boxes.Take();
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].Icon, QMessageBox::Critical);
+  EXPECT_TRUE(seen[0].Text.startsWith("'" + dialogs.FilePath + "' could not be written: "))
+      << seen[0].Text.toStdString();
+  EXPECT_TRUE(seen[0].Text.endsWith(QString(fault.Reason) + ".")) << seen[0].Text.toStdString();
+  EXPECT_EQ(QDir(scratch.FilePath("out")).entryList(everything), before);
+  const QFileInfo saved(dialogs.FilePath);
+  if (saved.fileName() == "older" && QFile::exists(saved.filePath())) {
+    QFile file(saved.filePath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), older);
+  }
+  if (saved.fileName() == "full") {
+    struct stat status {};
+    ASSERT_EQ(stat(dialogs.FilePath.toStdString().c_str(), &status), 0);
+    EXPECT_TRUE(S_ISCHR(status.st_mode)) << "the device was replaced";
+  }
+  EXPECT_TRUE(QDir("/proc").entryList({"segregation-by-move-test*"}).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ActionsAndFaults, SaveFault,
+    ::testing::Combine(
+        ::testing::Values(TSaveAction{"ExportData", &TMainWindow::A_exportData},
+                          TSaveAction{"SavePicture", &TMainWindow::A_savePicture},
+                          TSaveAction{"SaveChart", &TMainWindow::A_saveChart}),
+        ::testing::ValuesIn(SaveFaults)),
+    [](const auto& tested) {
+      return std::string(std::get<0>(tested.param).Name) + "_" + std::get<1>(tested.param).Name;
+    });
+
+// The save dialog suggests the file's name in the current folder, and knows the files it shows by
+// their names alone: it never reads a file to learn its type, as reading a special file such as
+
+TEST(WriteWholeFile, FolderRemovedWhileWritingGetsNoPartOfTheFile) {
+  QTemporaryDir scratch;
+  const QString folder = scratch.filePath("out");
+  const QDir::Filters everything = QDir::AllEntries | QDir::Hidden | QDir::System |
+                                   QDir::NoDotAndDotDot;
+  for (const bool madeAgain : {false, true}) {
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString path = folder + "/run.csv";
+    std::string failure;
+    try {
+      WriteWholeFile(path, [&](QIODevice& file) {
+        file.write("step,satisfied\n");
+        ASSERT_TRUE(QDir(folder).removeRecursively());
+        if (madeAgain) {
+          ASSERT_TRUE(QDir().mkpath(folder));
+        }
+        file.write("1,0\n");
+      });
+    } catch (const std::runtime_error& error) {
+      failure = error.what();
+    }
+    if (madeAgain) {
+      EXPECT_EQ(failure, "");
+      EXPECT_EQ(QDir(folder).entryList(everything), QStringList{"run.csv"});
+      QFile file(path);
+      ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+      EXPECT_EQ(file.readAll(), "step,satisfied\n1,0\n");
+    } else {
+      EXPECT_EQ(failure,
+                "'" + path.toStdString() + "' could not be written: No such file or directory");
+      EXPECT_FALSE(QDir(folder).exists());
+    }
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+  }
+}
+
+}  // namespace
+}  // namespace segregation

@@ -1,0 +1,200 @@
+// Seeds: a run set up with a seed is the runner's run of that seed, Repeat This Run and Setup
+// with Seed, a seed refused, a fresh seed at every setup.
+#include "main_window_support.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QProcess>
+#include <QSlider>
+#include <algorithm>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "experiment.h"
+
+namespace segregation {
+namespace {
+
+using test::ExpectErrorBox;
+using test::LinesOf;
+using test::MainWindowTest;
+using test::RecordOf;
+using test::SameRecords;
+using test::TextOfFile;
+
+// --- Seeds ---------------------------------------------------------------------------------------
+
+struct TSeedCase {
+  const char* Name;
+  bool Typed;  // a seed typed into "Setup with Seed...", else "Repeat This Run"
+  bool TenCenters;
+  int ThresholdKeys;  // presses of the track bar's right arrow from 3/8
+  const char* Agents;
+
+  friend void PrintTo(const TSeedCase& tested, std::ostream* out) { *out << tested.Name; }
+};
+
+class SameSeed : public MainWindowTest, public ::testing::WithParamInterface<TSeedCase> {};
+
+// A run set up with a seed is, step for step, the experiments runner's run of that seed.
+TEST_P(SameSeed, GivesTheRunnersRunStepForStep) {
+  const TSeedCase& tested = GetParam();
+  form->CB_mCent->setChecked(tested.TenCenters);
+  for (int i = 0; i < tested.ThresholdKeys; ++i) {
+    QTest::keyClick(form->TrB_thresh, Qt::Key_Right);
+  }
+  form->Edit_anzAg->setText(tested.Agents);
+  std::uint64_t seed = 0;
+  if (tested.Typed) {
+    seed = 9007199254740991ULL;
+    dialogs.SeedText = " 9007199254740991 ";
+    QTest::keySequence(form->Edit_anzAg, QKeySequence("Ctrl+D"));
+    EXPECT_EQ(dialogs.SeedDialogs, 1);
+  } else {
+    // A first run with these settings, stepped a little; then the same again.
+    QTest::keyClick(form->Edit_anzAg, Qt::Key_Return);
+    window->A_startStop->trigger();
+    StepThrough(7);
+    seed = form->World().RunSeed();
+    QTest::keySequence(form->B_setup, QKeySequence("Ctrl+Shift+N"));
+  }
+  ASSERT_TRUE(form->Timer1->isActive());
+  window->A_startStop->trigger();
+  EXPECT_EQ(form->World().RunSeed(), seed);
+  EXPECT_TRUE(StatusShows(window->Lbl_seed, "seed: " + QString::number(seed)));
+
+  TRunSettings settings;
+  settings.Agents = std::stoi(tested.Agents);
+  settings.TenCenters = tested.TenCenters;
+  settings.ThresholdEighths = 3 + tested.ThresholdKeys;
+  settings.Seed = seed;
+  std::vector<TStepRecord> runner;
+  MakeRun(settings, 300, [&runner](const TStepRecord& step) { runner.push_back(step); });
+  EXPECT_TRUE(SameRecords(StepThrough(static_cast<int>(runner.size())), runner));
+  EXPECT_TRUE(SameRecords(form->History(), runner));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, SameSeed,
+    ::testing::Values(TSeedCase{"RepeatedTenCentres", false, true, 0, "800"},
+                      TSeedCase{"RepeatedMiddleCentre", false, false, 1, "500"},
+                      TSeedCase{"TypedTenCentres", true, true, 0, "800"},
+                      TSeedCase{"TypedMiddleCentreFullerGrid", true, false, 2, "1200"}),
+    [](const auto& tested) { return std::string(tested.param.Name); });
+
+TEST_F(MainWindowTest, ASeedThatIsNoNumberIsRefusedAndChangesNothing) {
+  window->A_step->trigger();
+  const std::uint64_t seed = form->World().RunSeed();
+  for (const char* typed : {"abc", "-1", "9007199254740992", "18446744073709551616", ""}) {
+    dialogs.SeedText = typed;
+    window->A_setupWithSeed->trigger();
+    ExpectErrorBox(boxes.Take(), QString("'") + typed +
+                                     "' is not a valid seed: give a whole number from 0 to "
+                                     "9007199254740991.");
+    EXPECT_EQ(form->World().RunSeed(), seed);
+    EXPECT_EQ(form->World().StepCount(), 1);
+  }
+  EXPECT_EQ(TMainWindow::ReadSeed("9007199254740991"), 9007199254740991ULL);
+  EXPECT_EQ(TMainWindow::ReadSeed("9007199254740992"), std::nullopt);
+  EXPECT_EQ(TMainWindow::ReadSeed("0"), 0u);
+}
+
+TEST_F(MainWindowTest, EachSetupTakesAFreshSeedAndShowsIt) {
+  const std::uint64_t first = form->World().RunSeed();
+  EXPECT_TRUE(StatusShows(window->Lbl_seed, "seed: " + QString::number(first)));
+  window->A_newSetup->trigger();
+  const std::uint64_t second = form->World().RunSeed();
+  EXPECT_NE(second, first);
+  EXPECT_TRUE(StatusShows(window->Lbl_seed, "seed: " + QString::number(second)));
+}
+
+// "Repeat This Run" sets up the run again as it was set up, the controls showing its settings:
+// the seed, the count, the centre mode and the threshold it started with.
+TEST_F(MainWindowTest, RepeatThisRunRepeatsTheRunAsItWasSetUp) {
+  form->Edit_anzAg->setText("500");
+  form->CB_mCent->setChecked(false);
+  QTest::keyClick(form->Edit_anzAg, Qt::Key_Return);
+  window->A_startStop->trigger();
+  const std::uint64_t seed = form->World().RunSeed();
+  const std::vector<TStepRecord> first = StepThrough(10);
+  QTest::keyClick(form->TrB_thresh, Qt::Key_Right);
+  form->Edit_anzAg->setText("1200");
+  form->CB_mCent->setChecked(true);
+  window->A_repeatRun->trigger();
+  window->A_startStop->trigger();
+  EXPECT_EQ(form->World().RunSeed(), seed);
+  EXPECT_EQ(form->Edit_anzAg->text(), "500");
+  EXPECT_FALSE(form->CB_mCent->isChecked());
+  EXPECT_EQ(form->TrB_thresh->value(), 3);
+  EXPECT_EQ(form->Lbl_P->text(), "37.5");
+  EXPECT_TRUE(SameRecords(StepThrough(10), first));
+}
+
+// A seed typed into "Setup with Seed" is for that run alone: the next "New Setup" takes a fresh
+// seed from the clock, not the typed one nor one after it.
+TEST_F(MainWindowTest, ATypedSeedDoesNotStickToLaterSetups) {
+  dialogs.SeedText = "1234";
+  window->A_setupWithSeed->trigger();
+  ASSERT_EQ(form->World().RunSeed(), 1234u);
+  for (int setup = 0; setup < 3; ++setup) {
+    window->A_newSetup->trigger();
+    const std::uint64_t seed = form->World().RunSeed();
+    EXPECT_NE(seed, 1234u);
+    EXPECT_GT(seed, 1240u) << "a clock seed, not one of the typed seed's followers";
+    EXPECT_LE(seed, MaxSeed);
+  }
+}
+
+// A run whose seed the clock gave, exported from the window, is the runner's run of that seed:
+// `segregation-batch --run-seed S --series` gives the same steps, numbers for numbers.
+TEST_F(MainWindowTest, AClockSeededRunsExportIsTheRunnersSeriesOfItsSeed) {
+  const std::vector<TStepRecord> steps = StepThrough(25);
+  const std::uint64_t seed = form->World().RunSeed();
+  dialogs.FilePath = folder.filePath("run.csv");
+  window->A_exportData->trigger();
+  std::vector<std::string> exported;
+  for (const std::string& line : LinesOf(dialogs.FilePath)) {
+    if (!line.empty() && line[0] != '#' && line.rfind("step,", 0) != 0) {
+      exported.push_back(line);
+    }
+  }
+  ASSERT_EQ(exported.size(), 25u);
+
+  QProcess runner;
+  const QString records = folder.filePath("runner.csv");
+  runner.start(SEGREGATION_BATCH_PROGRAM, {"--run-seed", QString::number(seed), "--series",
+                                           "--max-steps", "25", "--quiet", "--out", records});
+  ASSERT_TRUE(runner.waitForFinished(60000));
+  ASSERT_EQ(runner.exitCode(), 0) << runner.readAllStandardError().toStdString();
+  std::vector<std::string> fromRunner;
+  std::vector<std::string> header;
+  for (const std::string& line : LinesOf(records)) {
+    if (line.empty() || line[0] == '#') {
+      continue;
+    }
+    std::vector<std::string> fields;
+    std::stringstream split(line);
+    for (std::string field; std::getline(split, field, ',');) {
+      fields.push_back(field);
+    }
+    if (header.empty()) {
+      header = fields;
+      continue;
+    }
+    std::string picked;
+    for (const char* name :
+         {"step", "satisfied", "unsatisfied", "like_share", "mean_centre_distance"}) {
+      const auto at = std::find(header.begin(), header.end(), name);
+      ASSERT_NE(at, header.end()) << name;
+      picked += (picked.empty() ? "" : ",") + fields[static_cast<std::size_t>(at - header.begin())];
+    }
+    fromRunner.push_back(picked);
+  }
+  EXPECT_EQ(exported, fromRunner);
+}
+
+}  // namespace
+}  // namespace segregation

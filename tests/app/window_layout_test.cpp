@@ -1,0 +1,81 @@
+// The window around the form: the form unchanged between the menu bar and the status bar, and
+// what the screen shows of it.
+#include "main_window_support.h"
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QMenuBar>
+#include <QScreen>
+#include <QStatusBar>
+#include <algorithm>
+#include <vector>
+
+namespace segregation {
+namespace {
+
+using test::ExpectErrorBox;
+using test::LinesOf;
+using test::MainWindowTest;
+using test::RecordOf;
+using test::SameRecords;
+using test::TextOfFile;
+
+// --- The window ----------------------------------------------------------------------------------
+
+TEST_F(MainWindowTest, HoldsTheFormUnchangedBetweenItsMenuBarAndStatusBar) {
+  EXPECT_EQ(window->centralWidget(), form);
+  EXPECT_EQ(form->size(), QSize(800, 482));
+  EXPECT_EQ(form->B_setup->geometry(), QRect(428, 8, 75, 25));
+  EXPECT_EQ(window->windowTitle(), "Segregation by Move ");
+  EXPECT_EQ(form->mapTo(window.get(), QPoint(0, 0)).y(), window->menuBar()->height());
+  EXPECT_EQ(window->height(), window->menuBar()->height() + 482 + window->statusBar()->height());
+  EXPECT_EQ(window->width(), 800);
+  std::vector<QString> menus;
+  for (QAction* menu : window->menuBar()->actions()) {
+    menus.push_back(menu->text());
+  }
+  EXPECT_EQ(menus, (std::vector<QString>{"&File", "&Run", "&View", "&Help"}));
+  // Defaults as the form has them.
+  EXPECT_EQ(form->StepInterval(), 1);
+  EXPECT_TRUE(window->A_speeds[0]->isChecked());
+  EXPECT_FALSE(window->A_showLikeShare->isChecked());
+  EXPECT_FALSE(form->RChart1->SecondaryVerticalScaleShown());
+}
+
+// Every action has its own shortcut, and it reaches the action whichever control has the focus:
+
+// --- What the screen shows -----------------------------------------------------------------------
+
+// The surface on the screen is always a picture the world has drawn whole: after a setup or after
+// a whole step, never halfway through one, however the window's frames fall.
+TEST_F(MainWindowTest, ScreenShowsOnlyPicturesOfWholeSteps) {
+  // The pictures the world has drawn whole: the first run's, then the new run's after its setup
+  // and after each step.
+  std::vector<QImage> drawn{form->Surface().Image().copy(0, 0, 400, 400)};
+  form->Edit_anzAg->setText("3");
+  window->A_newSetup->trigger();
+  window->A_startStop->trigger();
+  drawn.push_back(form->Surface().Image().copy(0, 0, 400, 400));
+  const QPoint panel = form->DrawImage->mapTo(window.get(), QPoint(0, 0));
+  int compared = 0;
+  for (int step = 0; step < 60; ++step) {
+    window->A_step->trigger();
+    drawn.push_back(form->Surface().Image().copy(0, 0, 400, 400));
+    QCoreApplication::processEvents();
+    const QImage screen = window->screen()
+                              ->grabWindow(window->winId())
+                              .toImage()
+                              .copy(QRect(panel, QSize(400, 400)))
+                              .convertToFormat(QImage::Format_RGB32);
+    ++compared;
+    const bool whole = std::any_of(drawn.begin(), drawn.end(), [&screen](const QImage& picture) {
+      return picture.convertToFormat(QImage::Format_RGB32) == screen;
+    });
+    ASSERT_TRUE(whole) << "after step " << step + 1;
+    QTest::qWait(step % 7);
+  }
+  EXPECT_EQ(compared, 60);
+}
+
+}  // namespace
+}  // namespace segregation
