@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 #include "number_text.h"
 
@@ -15,6 +16,34 @@ void TSettingSummary::Add(const TRunRecord& run) {
     StepsToStop.push_back(run.Steps);
   }
   LikeShareSum += run.Last.LikeShare;
+  EndLikeShares.push_back(run.Last.LikeShare);
+  CenterDistanceSum += run.Last.MeanCenterDistance;
+}
+
+std::optional<double> TSettingSummary::LikeShareStandardError() const {
+  const std::size_t n = EndLikeShares.size();
+  if (n < 2) {
+    return std::nullopt;
+  }
+  // Around the mean of the values themselves, in two passes: no cancellation of large sums.
+  double mean = 0;
+  for (const double share : EndLikeShares) {
+    mean += share;
+  }
+  mean /= static_cast<double>(n);
+  double squares = 0;
+  for (const double share : EndLikeShares) {
+    squares += (share - mean) * (share - mean);
+  }
+  const double variance = squares / static_cast<double>(n - 1);
+  return std::sqrt(variance / static_cast<double>(n));
+}
+
+std::optional<std::array<double, 3>> TSettingSummary::LikeShareQuartiles() const {
+  if (EndLikeShares.empty()) {
+    return std::nullopt;
+  }
+  return Quartiles(EndLikeShares);
 }
 
 std::optional<std::array<double, 3>> TSettingSummary::StepQuartiles() const {
@@ -24,7 +53,10 @@ std::optional<std::array<double, 3>> TSettingSummary::StepQuartiles() const {
   return Quartiles(StepsToStop);
 }
 
-std::array<double, 3> Quartiles(std::vector<int> values) {
+namespace {
+
+template <typename T>
+std::array<double, 3> QuartilesOf(std::vector<T> values) {
   std::sort(values.begin(), values.end());
   const double last = static_cast<double>(values.size() - 1);
   std::array<double, 3> quartiles{};
@@ -37,6 +69,16 @@ std::array<double, 3> Quartiles(std::vector<int> values) {
         values[below] + part * (values[above] - values[below]);
   }
   return quartiles;
+}
+
+}  // namespace
+
+std::array<double, 3> Quartiles(std::vector<int> values) {
+  return QuartilesOf(std::move(values));
+}
+
+std::array<double, 3> Quartiles(std::vector<double> values) {
+  return QuartilesOf(std::move(values));
 }
 
 namespace {
