@@ -11,6 +11,7 @@
 #include "grid_survey.h"
 #include "plain_rules.h"
 #include "random_source.h"
+#include "reference_rules.h"
 #include "run.h"
 
 namespace segregation {
@@ -20,6 +21,10 @@ namespace segregation {
 // in as values, each step gives back its record, and whoever shows the world reads its cells and
 // agents, told which cells changed.
 //
+// The rules it follows read plainly in TReferenceRules (reference_rules.h), which says too where
+// they choose what a reader might not expect; this class runs the same rules fast and is tested
+// against that one run for run.
+//
 // A step is three phases (Step()): relocation, where each unsatisfied agent jumps to a random free
 // cell (RelocateAgent); the census, where every agent recorded in a cell counts its neighbours
 // (TPlainRules::NeighbourCounts) and is judged (TSatisfaction); and the drift, where each
@@ -27,10 +32,10 @@ namespace segregation {
 // the first step that finds no agent unsatisfied (Relocate).
 class TWorld {
  public:
-  static constexpr int CenterCount = 10;  // centres in ten-centre mode
-  static constexpr int MaxStep = 10;      // largest offset of a jump, per axis
-  static constexpr int JumpTries = 100;   // tries of an unsatisfied agent to find a free cell
-  static constexpr int DriftTries = 10;   // tries of a satisfied agent to get nearer a centre
+  static constexpr int CenterCount = TReferenceRules::CenterCount;
+  static constexpr int MaxStep = TReferenceRules::MaxStep;
+  static constexpr int JumpTries = TReferenceRules::JumpTries;
+  static constexpr int DriftTries = TReferenceRules::DriftTries;
   static_assert(TGridSurvey::Reach == MaxStep && TPlainRules::Reach == MaxStep);
 
   // A world of gridColumns x gridRows cells (each at least MaxStep), empty, with no run yet. Runs
