@@ -1,10 +1,10 @@
 cmake_minimum_required(VERSION 3.25)
 # cmake -DSOURCE_DIR=... -DWORK_DIR=... -P minimal_configuration.cmake
 #
-# Configures the project with the window, the tests, the benchmarks and the packaging switched
-# off, and checks that what the project's own files then look for and run is CLI11 and the
-# threads library alone: the core and the runner build on a machine with a C++ compiler, cmake
-# and CLI11, whatever else a change brings into the full build.
+# Configures the project with the window, the tests, the benchmarks, the packaging and the Python
+# module switched off, and checks that what the project's own files then look for and run is
+# CLI11 and the threads library alone: the core and the runner build on a machine with a C++
+# compiler, cmake and CLI11, whatever else a change brings into the full build.
 foreach(variable IN ITEMS SOURCE_DIR WORK_DIR)
   if(NOT DEFINED ${variable})
     message(FATAL_ERROR "${variable} not given")
@@ -17,7 +17,7 @@ set(trace ${WORK_DIR}/trace.json)
 execute_process(
   COMMAND ${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${WORK_DIR}/build
           -DSEGREGATION_WINDOW=OFF -DBUILD_TESTING=OFF -DSEGREGATION_BUILD_BENCHMARKS=OFF
-          -DSEGREGATION_PACKAGING=OFF
+          -DSEGREGATION_PACKAGING=OFF -DSEGREGATION_PYTHON=OFF
           --trace-expand --trace-format=json-v1 --trace-redirect=${trace}
   RESULT_VARIABLE status
   OUTPUT_VARIABLE output
