@@ -23,10 +23,21 @@ struct TFinished {
 
 class BatchProgram : public TScratchFolder {
  protected:
+  void TearDown() override {
+    if (!programCopy_.empty()) {
+      std::filesystem::remove_all(programCopy_.parent_path());
+    }
+    TScratchFolder::TearDown();
+  }
+
   // Starts the program in the scratch folder with standard output and error in files; with
-  // `asNobody`, a program started by root runs as the unprivileged user nobody.
+  // `asNobody`, a program started by root runs as the unprivileged user nobody. The build folder
+  // may lie where nobody cannot reach it (a clone under /root), so nobody runs a copy of the
+  // program from a folder of its own in the temporary folder; the program needs nothing else
+  // from the build folder.
   pid_t Start(const std::vector<std::string>& arguments, const std::string& path = "",
-              bool asNobody = false) const {
+              bool asNobody = false) {
+    const std::string program = asNobody && geteuid() == 0 ? ProgramCopy() : SEGREGATION_BATCH;
     const pid_t child = fork();
     if (child == 0) {
       if (chdir(folder_.c_str()) != 0 || !freopen("stdout", "w", stdout) ||
@@ -45,7 +56,7 @@ class BatchProgram : public TScratchFolder {
         argv.push_back(const_cast<char*>(argument.c_str()));
       }
       argv.push_back(nullptr);
-      execv(SEGREGATION_BATCH, argv.data());
+      execv(program.c_str(), argv.data());
       _exit(127);
     }
     return child;
@@ -61,9 +72,26 @@ class BatchProgram : public TScratchFolder {
     std::filesystem::remove(folder_ / "stderr");
     return finished;
   }
-  TFinished Run(const std::vector<std::string>& arguments, const std::string& path = "") const {
+  TFinished Run(const std::vector<std::string>& arguments, const std::string& path = "") {
     return Wait(Start(arguments, path));
   }
+
+ private:
+  const std::string& ProgramCopy() {
+    if (programCopy_.empty()) {
+      namespace fs = std::filesystem;
+      std::string pattern = (fs::temp_directory_path() / "segregation-batch-program.XXXXXX").string();
+      EXPECT_NE(mkdtemp(pattern.data()), nullptr);
+      fs::permissions(pattern, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                   fs::perms::others_read | fs::perms::others_exec);
+      const fs::path copy = fs::path(pattern) / fs::path(SEGREGATION_BATCH).filename();
+      fs::copy_file(SEGREGATION_BATCH, copy);
+      programCopy_ = copy;
+    }
+    return programCopy_.native();
+  }
+
+  std::filesystem::path programCopy_;
 };
 
 }  // namespace segregation::test
