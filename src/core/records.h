@@ -15,7 +15,9 @@ enum class TRecordFormat { Csv, Jsonl };
 // The version of the records' format, written in every file's first line. It goes up whenever
 // the same run could be recorded differently: a field added, removed, renamed or measured in
 // another way, or a seed that gives another run. Files of different versions are never merged.
-inline constexpr int RecordsVersion = 2;
+// Version 3: the run data the window and the page export name the program and this version on
+// their first line; the runs and the fields are those of version 2.
+inline constexpr int RecordsVersion = 3;
 
 // The unit of mean_centre_distance, which every file states: in CSV a comment line
 // "# mean_centre_distance_unit: cells", in JSON lines a field of the first object.
@@ -80,7 +82,7 @@ std::vector<TFieldSpec> FieldsOf(bool series);
 std::string ProgramVersion();
 
 // The line that names a sweep in its file: the program and its version, the records' version
-// and the options that make the sweep again ("segregation-batch 1.0 records 2 --agents ...").
+// and the options that make the sweep again ("segregation-batch 1.0 records 3 --agents ...").
 std::string SweepLine(std::string_view program, std::string_view options);
 
 // The lines a record file starts with: the sweep line (a "#" comment in CSV, the "sweep" of an

@@ -4,8 +4,18 @@
 
 #include "experiment.h"
 #include "number_text.h"
+#include "records.h"
+
+#ifndef SEGREGATION_VERSION
+#define SEGREGATION_VERSION "unknown"
+#endif
 
 namespace segregation {
+
+std::string RunDataFirstLine() {
+  return std::string("# segregation ") + SEGREGATION_VERSION + " records " +
+         std::to_string(RecordsVersion) + "\n";
+}
 
 std::string RunDataText(const TRunSettings& settings, std::uint64_t seed,
                         const std::vector<TStepRecord>& steps, bool cut) {
@@ -13,7 +23,7 @@ std::string RunDataText(const TRunSettings& settings, std::uint64_t seed,
   const auto comment = [](std::string_view name, const std::string& value) {
     return "# " + std::string(name) + ": " + value + "\n";
   };
-  std::string text;
+  std::string text = RunDataFirstLine();
   text += comment(field::Agents, IntToStr(settings.Agents));
   text += comment(field::Centres, std::string(CentresName(settings.TenCenters)));
   text += comment(field::ThresholdEighths, IntToStr(settings.ThresholdEighths));

@@ -8,8 +8,12 @@
 
 namespace segregation {
 
-// The steps of a run as comma-separated values, as every front end exports them: comment lines
-// ("# ") with the settings the run was set up with and its seed, the unit of the centre distance,
+// The first line of the run data every front end exports: the program, its version and the
+// records' format version ("# segregation 1.0 records 3").
+std::string RunDataFirstLine();
+
+// The steps of a run as comma-separated values, as every front end exports them: the first line
+// above, comment lines ("# ") with the settings the run was set up with and its seed, the unit of the centre distance,
 // every move of the threshold during the run ("# threshold_eighths from step 41: 5", at the
 // first step judged by it), and the step the records were cut at if they were; then a header line
 // and one line per step, in the field names and number texts of the experiments' per-step records.

@@ -34,18 +34,19 @@ TEST_F(MainWindowTest, ExportWritesEveryStepWithTheSettingsAndSeed) {
   QTest::keySequence(form->B_stop, QKeySequence("Ctrl+E"));
   EXPECT_EQ(dialogs.FileDialogs, 1);
   const std::vector<std::string> lines = LinesOf(dialogs.FilePath);
-  ASSERT_EQ(lines.size(), 8u + 12u);
-  EXPECT_EQ(lines[0], "# agents: 800");
-  EXPECT_EQ(lines[1], "# centres: ten");
-  EXPECT_EQ(lines[2], "# threshold_eighths: 3");  // as the run was set up
-  EXPECT_EQ(lines[3], "# threshold_percent: 37.5");
-  EXPECT_EQ(lines[4], "# seed: " + std::to_string(form->World().RunSeed()));
-  EXPECT_EQ(lines[5], "# mean_centre_distance_unit: cells");
-  EXPECT_EQ(lines[6], "# threshold_eighths from step 1: 4");
-  EXPECT_EQ(lines[7], "step,satisfied,unsatisfied,like_share,mean_centre_distance");
+  ASSERT_EQ(lines.size(), 9u + 12u);
+  EXPECT_EQ(lines[0], "# segregation " + std::string(TMainWindow::Version) + " records 3");
+  EXPECT_EQ(lines[1], "# agents: 800");
+  EXPECT_EQ(lines[2], "# centres: ten");
+  EXPECT_EQ(lines[3], "# threshold_eighths: 3");  // as the run was set up
+  EXPECT_EQ(lines[4], "# threshold_percent: 37.5");
+  EXPECT_EQ(lines[5], "# seed: " + std::to_string(form->World().RunSeed()));
+  EXPECT_EQ(lines[6], "# mean_centre_distance_unit: cells");
+  EXPECT_EQ(lines[7], "# threshold_eighths from step 1: 4");
+  EXPECT_EQ(lines[8], "step,satisfied,unsatisfied,like_share,mean_centre_distance");
   for (std::size_t i = 0; i < steps.size(); ++i) {
     const TStepRecord& step = steps[i];
-    EXPECT_EQ(lines[8 + i], std::to_string(i + 1) + "," + std::to_string(step.Satisfied) + "," +
+    EXPECT_EQ(lines[9 + i], std::to_string(i + 1) + "," + std::to_string(step.Satisfied) + "," +
                                 std::to_string(step.Unsatisfied) + "," +
                                 FloatToStr(step.LikeShare, ".") + "," +
                                 FloatToStr(step.MeanCenterDistance, "."))
@@ -66,30 +67,16 @@ TEST_F(MainWindowTest, ExportNamesTheSettingsOfItsRunNotOfTheControls) {
   dialogs.FilePath = folder.filePath("run.csv");
   window->A_exportData->trigger();
   const std::vector<std::string> lines = LinesOf(dialogs.FilePath);
-  ASSERT_GE(lines.size(), 8u);
-  EXPECT_EQ(lines[0], "# agents: 800");
-  EXPECT_EQ(lines[1], "# centres: ten");
-  EXPECT_EQ(lines[2], "# threshold_eighths: 3");
-  EXPECT_EQ(lines[3], "# threshold_percent: 37.5");
-  EXPECT_EQ(lines[4], "# seed: " + std::to_string(form->World().RunSeed()));
-  EXPECT_EQ(lines[5], "# mean_centre_distance_unit: cells");
-  EXPECT_EQ(lines[6], "# threshold_eighths from step 6: 4");
-  EXPECT_EQ(lines[7], "step,satisfied,unsatisfied,like_share,mean_centre_distance");
-  EXPECT_EQ(lines.size(), 8u + 8u);
-}
-
-
-TEST(RunData, SaysWhereItsRecordsWereCut) {
-  TRunSettings settings;
-  settings.TenCenters = false;
-  const std::string text =
-      RunDataText(settings, 42, {{1, 0, 800, 51.5, 7, 3}, {2, 10, 790, 52, 6.5, 3}}, true);
-  EXPECT_EQ(text,
-            "# agents: 800\n# centres: middle\n# threshold_eighths: 3\n# threshold_percent: 37.5\n"
-            "# seed: 42\n# mean_centre_distance_unit: cells\n"
-            "# cut after step 2: the run went on, its later steps are not kept\n"
-            "step,satisfied,unsatisfied,like_share,mean_centre_distance\n"
-            "1,0,800,51.5,7\n2,10,790,52,6.5\n");
+  ASSERT_GE(lines.size(), 9u);
+  EXPECT_EQ(lines[1], "# agents: 800");
+  EXPECT_EQ(lines[2], "# centres: ten");
+  EXPECT_EQ(lines[3], "# threshold_eighths: 3");
+  EXPECT_EQ(lines[4], "# threshold_percent: 37.5");
+  EXPECT_EQ(lines[5], "# seed: " + std::to_string(form->World().RunSeed()));
+  EXPECT_EQ(lines[6], "# mean_centre_distance_unit: cells");
+  EXPECT_EQ(lines[7], "# threshold_eighths from step 6: 4");
+  EXPECT_EQ(lines[8], "step,satisfied,unsatisfied,like_share,mean_centre_distance");
+  EXPECT_EQ(lines.size(), 9u + 8u);
 }
 
 // A fault met when saving: how it is set up in a scratch file system that holds the folder

@@ -95,7 +95,7 @@ TEST_F(BatchProgram, TheSameCommandGivesTheSameFileOnAnyNumberOfThreads) {
   EXPECT_EQ(toStdout.Err, "") << "--quiet";
   EXPECT_EQ(
       records.substr(0, records.find('\n')),
-      "# segregation-batch 1.0 records 2 --agents 800 --centres both --threshold 2:4 --runs 4 "
+      "# segregation-batch 1.0 records 3 --agents 800 --centres both --threshold 2:4 --runs 4 "
       "--max-steps 300 --seed 9");
 }
 

@@ -135,8 +135,8 @@ TEST_F(MergeRecords, RefusesWhatIsNotTheShardsOfOneSweepNamingFileAndLine) {
     }
     l[4].replace(at, l[4].find(',', at) - at, "12345");
   });
-  edited("version1", [](auto& l) { l[0].replace(l[0].find(" records 2"), 10, ""); });
-  edited("version3", [](auto& l) { l[0].replace(l[0].find(" records 2"), 10, " records 3"); });
+  edited("version1", [](auto& l) { l[0].replace(l[0].find(" records 3"), 10, ""); });
+  edited("version2", [](auto& l) { l[0].replace(l[0].find(" records 3"), 10, " records 2"); });
   edited("pixels", [](auto& l) { l[1] = "# mean_centre_distance_unit: pixels\n"; });
   edited("names", [](auto& l) { l[2].replace(l[2].find("seed"), 4, "sead"); });
   edited("field", [](auto& l) { l[6].replace(l[6].find(",ten,"), 5, ",tan,"); });
@@ -163,7 +163,7 @@ TEST_F(MergeRecords, RefusesWhatIsNotTheShardsOfOneSweepNamingFileAndLine) {
       {{"p0", "cut", "p2"}, "is cut short: the file ends inside it"},
       {{"p0", "seed", "p2"}, "'seed' line 5: seed 12345 is not the seed "},
       {{"p0", "version1", "p2"}, "'version1' line 1: records of format 1"},
-      {{"p0", "version3", "p2"}, "'version3' line 1: records 3; this merge reads records 2 only"},
+      {{"p0", "version2", "p2"}, "'version2' line 1: records 2; this merge reads records 3 only"},
       {{"p0", "pixels", "p2"}, "'pixels' line 2: expected '# mean_centre_distance_unit: cells'"},
       {{"p0", "names", "p2"}, "'names' line 3: 'sead' is not a field"},
       {{"p0", "field", "p2"}, "'field' line 7: 'centres' holds 'tan'"},

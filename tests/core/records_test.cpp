@@ -13,19 +13,19 @@ namespace {
 // the second the centre distance's unit.
 TEST(RecordHeader, NamesTheSweepTheUnitThenTheFields) {
   const std::string sweep = SweepLine("segregation-batch 1.0", "--seed 7");
-  EXPECT_EQ(sweep, "segregation-batch 1.0 records 2 --seed 7");
+  EXPECT_EQ(sweep, "segregation-batch 1.0 records 3 --seed 7");
   EXPECT_EQ(RecordHeader(TRecordFormat::Csv, false, sweep),
-            "# segregation-batch 1.0 records 2 --seed 7\n"
+            "# segregation-batch 1.0 records 3 --seed 7\n"
             "# mean_centre_distance_unit: cells\n"
             "agents,centres,threshold_eighths,threshold_percent,run,seed,stopped,steps,satisfied,"
             "unsatisfied,like_share,mean_centre_distance,like_share_step1\n");
   EXPECT_EQ(RecordHeader(TRecordFormat::Csv, true, sweep),
-            "# segregation-batch 1.0 records 2 --seed 7\n"
+            "# segregation-batch 1.0 records 3 --seed 7\n"
             "# mean_centre_distance_unit: cells\n"
             "agents,centres,threshold_eighths,threshold_percent,run,seed,step,satisfied,"
             "unsatisfied,like_share,mean_centre_distance\n");
   EXPECT_EQ(RecordHeader(TRecordFormat::Jsonl, false, sweep),
-            "{\"sweep\":\"segregation-batch 1.0 records 2 --seed 7\","
+            "{\"sweep\":\"segregation-batch 1.0 records 3 --seed 7\","
             "\"mean_centre_distance_unit\":\"cells\"}\n");
 }
 

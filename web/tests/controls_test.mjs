@@ -160,7 +160,8 @@ PageTest('a count that is not a whole number, or too large, shows the message an
   Same(await page.locator('#message').isVisible(), false, 'a message for 0x64');
   await WaitFor(page, () => Number(document.getElementById('lbl_Steps').textContent) > 0);
   const exported = (await Downloaded(page, '#B_export')).bytes.toString();
-  Check(exported.startsWith('# agents: 100\n'), `the export begins ${exported.slice(0, 20)}`);
+  Check(/^# segregation \S+ records 3\n# agents: 100\n/.test(exported),
+        `the export begins ${JSON.stringify(exported.slice(0, 50))}`);
 });
 
 PageTest('the centre mode is read at new Setup: ten red centres or the middle cell', async (page) => {

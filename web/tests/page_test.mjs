@@ -181,7 +181,8 @@ Test('the page loads only its own files and works offline once loaded', async ({
     for await (const chunk of csv) {
       text += chunk;
     }
-    Check(text.startsWith('# agents: 500\n'), `the export offline begins ${JSON.stringify(text.slice(0, 30))}`);
+    Check(/^# segregation \S+ records 3\n# agents: 500\n/.test(text),
+          `the export offline begins ${JSON.stringify(text.slice(0, 50))}`);
     Same(errors.join('\n'), '', 'page errors');
   } finally {
     await context.close();
