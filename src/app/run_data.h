@@ -1,24 +1,18 @@
 #pragma once
 
 #include <QString>
-#include <cstdint>
-#include <functional>
-#include <string>
-#include <vector>
 
 #include "run_export.h"
 
 class QByteArray;
-class QIODevice;
 
 namespace segregation {
 
-// Writes the file at `path` whole or not at all: `write` writes its contents to a temporary file
-// beside it, which is renamed to `path` once complete. Throws std::runtime_error with the reason
-// when the file cannot be written (a full disk, a folder gone while writing, no permission, or a
-// path that is a folder, device, pipe or socket rather than a file); no file is left behind then,
-// and a file of that name from before is left as it was.
-void WriteWholeFile(const QString& path, const std::function<void(QIODevice&)>& write);
+// Writes `contents` to the file at `path` whole or not at all, as the core's TWholeFile writes
+// every file. Throws std::runtime_error with the window's message ("'PATH' could not be written:
+// REASON") when it cannot: a full disk, a folder gone, no permission, or a path that is a folder,
+// a device, a pipe or a socket; no file is left behind then, and a file of that name from before
+// is left as it was.
 void WriteWholeFile(const QString& path, const QByteArray& contents);
 
 }  // namespace segregation

@@ -1,6 +1,5 @@
 #include "output_file.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -49,7 +48,7 @@ int KeepForRemoval(const std::string& path) {
   return -1;
 }
 
-void Release(int slot) {
+void ReleaseSlot(int slot) {
   if (slot >= 0) {
     temporaryInUse[static_cast<std::size_t>(slot)].store(false);
   }
@@ -77,99 +76,57 @@ int InterruptingSignal() {
   return interruptingSignal;
 }
 
-TOutputFile::TOutputFile(std::string path) : path_(std::move(path)) {
-  if (path_.empty()) {
-    stream_ = stdout;
+TOutputFile::TOutputFile(std::string path) {
+  if (path.empty()) {
     return;
   }
-  struct stat existing {};
-  if (stat(path_.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
-    if (S_ISDIR(existing.st_mode)) {
-      throw TOutputError(Failure(path_, EISDIR));
-    }
-    writingPath_ = path_;
-    stream_ = std::fopen(path_.c_str(), "w");
-    if (stream_ == nullptr) {
-      throw TOutputError(Failure(path_, errno));
-    }
-    return;
+  try {
+    file_.emplace(path);
+  } catch (const TFileWriteError& error) {
+    throw TOutputError(error.what());
   }
-  // A hidden name in the destination's folder, so that the rename stays on one file system.
-  const std::size_t slash = path_.rfind('/');
-  const std::string folder = slash == std::string::npos ? "" : path_.substr(0, slash + 1);
-  const std::string name = slash == std::string::npos ? path_ : path_.substr(slash + 1);
-  std::string pattern = folder + "." + name + ".XXXXXX";
-  const int descriptor = mkstemp(pattern.data());
-  if (descriptor < 0) {
-    throw TOutputError(Failure(path_, errno));
-  }
-  writingPath_ = pattern;
-  temporary_ = true;
-  slot_ = KeepForRemoval(writingPath_);
-  // mkstemp makes the file readable by its owner alone; give it what a new file usually gets.
-  const mode_t mask = umask(0);
-  umask(mask);
-  fchmod(descriptor, 0666 & ~mask);
-  stream_ = fdopen(descriptor, "w");
-  if (stream_ == nullptr) {
-    const int error = errno;
-    close(descriptor);
-    Discard();
-    throw TOutputError(Failure(path_, error));
-  }
+  slot_ = KeepForRemoval(file_->TemporaryPath());
 }
 
 TOutputFile::~TOutputFile() {
-  Discard();
+  file_.reset();
+  Release();
 }
 
 void TOutputFile::Write(std::string_view text) {
-  std::fwrite(text.data(), 1, text.size(), stream_);
+  if (file_) {
+    file_->Write(text);
+    return;
+  }
+  if (!streamFailed_ && std::fwrite(text.data(), 1, text.size(), stdout) != text.size()) {
+    streamFailed_ = true;
+    streamError_ = errno;
+  }
 }
 
 void TOutputFile::Commit() {
-  const bool failed = std::fflush(stream_) != 0 || std::ferror(stream_) != 0;
-  const int error = errno;
-  if (stream_ == stdout) {
-    stream_ = nullptr;
-    if (failed) {
-      throw TOutputError(Failure("standard output", error));
+  if (!file_) {
+    if (std::fflush(stdout) != 0 && !streamFailed_) {
+      streamFailed_ = true;
+      streamError_ = errno;
+    }
+    if (streamFailed_ || std::ferror(stdout) != 0) {
+      throw TOutputError(Failure("standard output", streamError_ != 0 ? streamError_ : EIO));
     }
     return;
   }
-  // Stored before it is named: a disk that fills up as the system writes its buffers out says so
-  // here, and not later under the destination's name.
-  const bool storeFailed = !failed && temporary_ && fsync(fileno(stream_)) != 0;
-  const int storeError = errno;
-  const bool closeFailed = std::fclose(stream_) != 0;
-  const int closeError = errno;
-  stream_ = nullptr;
-  if (failed || storeFailed || closeFailed) {
-    Discard();
-    throw TOutputError(Failure(path_, failed ? error : storeFailed ? storeError : closeError));
+  try {
+    file_->Commit();
+  } catch (const TFileWriteError& error) {
+    Release();
+    throw TOutputError(error.what());
   }
-  if (temporary_) {
-    if (std::rename(writingPath_.c_str(), path_.c_str()) != 0) {
-      const int renameError = errno;
-      Discard();
-      throw TOutputError(Failure(path_, renameError));
-    }
-    temporary_ = false;
-    Release(slot_);
-    slot_ = -1;
-  }
+  Release();
 }
 
-void TOutputFile::Discard() {
-  if (stream_ != nullptr && stream_ != stdout) {
-    std::fclose(stream_);
-  }
-  stream_ = nullptr;
-  if (temporary_) {
-    unlink(writingPath_.c_str());
-    temporary_ = false;
-  }
-  Release(slot_);
+// Once the temporary file is gone (renamed, or removed after a failure), its slot is given up.
+void TOutputFile::Release() {
+  ReleaseSlot(slot_);
   slot_ = -1;
 }
 

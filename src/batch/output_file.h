@@ -2,8 +2,12 @@
 
 #include <atomic>
 #include <cstdio>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+
+#include "whole_file.h"
 
 namespace segregation {
 
@@ -13,13 +17,14 @@ class TOutputError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// A file written under a temporary name beside its destination and given the destination's name
-// only once complete, so that the destination is never seen half-written. Left uncommitted (an
-// error, an interruption), the temporary file is removed. An empty path means standard output;
-// a destination that exists and is no regular file (/dev/null, a pipe) is written in place.
+// The runner's output: standard output for an empty path, else a file written whole or not at
+// all by the core's TWholeFile (a destination that exists and is no regular file, such as
+// /dev/null, a folder or a pipe, is refused; standard output is the way to stream). Left
+// uncommitted (an error, an interruption), the temporary file is removed, and a second signal
+// removes it too.
 class TOutputFile {
  public:
-  // Creates the temporary file at once, so that a destination that cannot be written is found
+  // Makes the temporary file at once, so that a destination that cannot be written is found
   // before any work is done. Throws TOutputError.
   explicit TOutputFile(std::string path);
   ~TOutputFile();
@@ -28,18 +33,16 @@ class TOutputFile {
 
   // Writes through a buffer; a failure shows in Commit.
   void Write(std::string_view text);
-  // Flushes the file, has the system store it (fsync), closes it and only then gives it its
-  // name. Throws TOutputError, and leaves no file, when any write, the flush, the storing, the
-  // close or the renaming failed.
+  // Writes out, stores (fsync), closes and only then gives the file its name. Throws
+  // TOutputError, and leaves no file, when any of these failed.
   void Commit();
 
  private:
-  void Discard();
+  void Release();
 
-  std::string path_;
-  std::string writingPath_;  // until Commit: the temporary file, or the destination itself
-  std::FILE* stream_ = nullptr;
-  bool temporary_ = false;
+  std::optional<TWholeFile> file_;  // none: standard output
+  bool streamFailed_ = false;
+  int streamError_ = 0;
   int slot_ = -1;  // in the list of temporary files removed when a second signal ends the program
 };
 

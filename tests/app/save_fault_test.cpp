@@ -43,7 +43,9 @@ const TSaveFault SaveFaults[] = {
      [](test::TScratchMount& scratch) {
        return scratch.MakeDevice("out/full", 1, 7) ? scratch.FilePath("out/full") : QString();
      },
-     "it is not a regular file"},
+     "it is a device"},
+    {"AFolder", [](test::TScratchMount& scratch) { return scratch.FilePath("out"); },
+     "it is a folder"},
     {"FolderRemovedAfterChoosing",
      [](test::TScratchMount& scratch) {
        return QDir(scratch.FilePath("out")).removeRecursively() ? scratch.FilePath("out/older")
@@ -54,7 +56,7 @@ const TSaveFault SaveFaults[] = {
      [](test::TScratchMount& scratch) {
        return scratch.MakeReadOnly() ? scratch.FilePath("out/older") : QString();
      },
-     "is not writable"},
+     "Read-only file system"},
     {"ReadOnlyFileSystemNewFile",
      [](test::TScratchMount& scratch) {
        return scratch.MakeReadOnly() ? scratch.FilePath("out/new") : QString();
@@ -137,45 +139,6 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& tested) {
       return std::string(std::get<0>(tested.param).Name) + "_" + std::get<1>(tested.param).Name;
     });
-
-// The save dialog suggests the file's name in the current folder, and knows the files it shows by
-// their names alone: it never reads a file to learn its type, as reading a special file such as
-
-TEST(WriteWholeFile, FolderRemovedWhileWritingGetsNoPartOfTheFile) {
-  QTemporaryDir scratch;
-  const QString folder = scratch.filePath("out");
-  const QDir::Filters everything = QDir::AllEntries | QDir::Hidden | QDir::System |
-                                   QDir::NoDotAndDotDot;
-  for (const bool madeAgain : {false, true}) {
-    ASSERT_TRUE(QDir().mkpath(folder));
-    const QString path = folder + "/run.csv";
-    std::string failure;
-    try {
-      WriteWholeFile(path, [&](QIODevice& file) {
-        file.write("step,satisfied\n");
-        ASSERT_TRUE(QDir(folder).removeRecursively());
-        if (madeAgain) {
-          ASSERT_TRUE(QDir().mkpath(folder));
-        }
-        file.write("1,0\n");
-      });
-    } catch (const std::runtime_error& error) {
-      failure = error.what();
-    }
-    if (madeAgain) {
-      EXPECT_EQ(failure, "");
-      EXPECT_EQ(QDir(folder).entryList(everything), QStringList{"run.csv"});
-      QFile file(path);
-      ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-      EXPECT_EQ(file.readAll(), "step,satisfied\n1,0\n");
-    } else {
-      EXPECT_EQ(failure,
-                "'" + path.toStdString() + "' could not be written: No such file or directory");
-      EXPECT_FALSE(QDir(folder).exists());
-    }
-    ASSERT_TRUE(QDir(folder).removeRecursively());
-  }
-}
 
 }  // namespace
 }  // namespace segregation

@@ -274,16 +274,24 @@ TEST_F(OutputFile, LeftUncommittedIsRemovedAndTheOldFileKept) {
   EXPECT_EQ(Entries(), std::vector<std::string>{"records.csv"});
 }
 
-TEST_F(OutputFile, WritesInPlaceWhatIsNoRegularFile) {
-  TOutputFile out("/dev/null");
-  out.Write("nothing");
-  EXPECT_NO_THROW(out.Commit());
-}
-
-TEST_F(OutputFile, RefusesADestinationItCannotWrite) {
-  EXPECT_THROW(TOutputFile(Path("no/such/folder.csv")), TOutputError);
-  EXPECT_THROW(TOutputFile(folder_.string()), TOutputError);
-  EXPECT_TRUE(Entries().empty());
+// Only a regular file is replaced; the message says what the destination is instead.
+TEST_F(OutputFile, RefusesADestinationItCannotWriteSayingWhatItIs) {
+  ASSERT_EQ(mkfifo(Path("pipe").c_str(), 0600), 0);
+  const std::vector<std::pair<std::string, std::string>> refused = {
+      {Path("no/such/folder.csv"), "No such file or directory"},
+      {folder_.string(), "it is a folder"},
+      {"/dev/null", "it is a device"},
+      {Path("pipe"), "it is a pipe"},
+  };
+  for (const auto& [path, reason] : refused) {
+    try {
+      TOutputFile out(path);
+      ADD_FAILURE() << path << " was not refused";
+    } catch (const TOutputError& error) {
+      EXPECT_EQ(error.what(), "'" + path + "': " + reason);
+    }
+  }
+  EXPECT_EQ(Entries(), std::vector<std::string>{"pipe"});
 }
 
 }  // namespace

@@ -201,9 +201,10 @@ TEST_P(WriteFault, SaysSoExitsWithOneAndLeavesNoFile) {
     EXPECT_EQ(left, expected) << "no temporary file is left";
   }
   if (file == TFile::Plot) {
-    // A plot that cannot be made at all is found before any run; one that fails at its end
-    // leaves the records written.
-    EXPECT_EQ(fs::exists(Path("open/records.csv")), fault != TFault::NoPermission);
+    // A plot that cannot be made at all (no permission, a device in its place) is found before
+    // any run; one that fails at its end leaves the records written.
+    EXPECT_EQ(fs::exists(Path("open/records.csv")),
+              fault != TFault::NoPermission && fault != TFault::FullDevice);
   }
 }
 
