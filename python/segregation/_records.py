@@ -133,6 +133,10 @@ def _csv_columns(lines, path):
     """The columns of CSV lines (a header, then records), as (name, values) pairs."""
     names = lines[0].split(",")
     body = lines[1:]
+    for number, line in enumerate(body, start=1):
+        if line.count(",") != len(names) - 1:
+            raise ValueError(f"{path}: a record does not read: record {number} has "
+                             f"{line.count(',') + 1} fields, not {len(names)}")
     module = pandas()
     if module is not None:
         dtypes = {name: _DTYPES[_FIELD_KINDS[name]] for name in names if name in _FIELD_KINDS}
@@ -157,9 +161,6 @@ def _csv_columns(lines, path):
             columns.append((name, values))
         return columns
     rows = [line.split(",") for line in body]
-    for number, row in enumerate(rows, start=2):
-        if len(row) != len(names):
-            raise ValueError(f"{path}: record {number - 1} has {len(row)} fields, not {len(names)}")
     try:
         return [(name, _typed(name, [row[i] for row in rows])) for i, name in enumerate(names)]
     except ValueError as error:
