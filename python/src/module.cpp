@@ -396,9 +396,18 @@ class TPyWorld {
     }
   }
 
+  // A Step made as tuple.__new__(Step, values) makes it: the named tuple's own __new__ is Python
+  // code, which would cost a step() call more than the rest of the call does.
   static py::object StepObject(const TStepRecord& step) {
-    return StepType()(step.Step, step.Satisfied, step.Unsatisfied, step.LikeShare,
-                      step.MeanCenterDistance, step.ThresholdEighths);
+    static py::object* tupleNew = nullptr;
+    if (tupleNew == nullptr) {
+      tupleNew = new py::object(
+          py::reinterpret_borrow<py::object>(reinterpret_cast<PyObject*>(&PyTuple_Type))
+              .attr("__new__"));
+    }
+    return (*tupleNew)(StepType(),
+                       py::make_tuple(step.Step, step.Satisfied, step.Unsatisfied, step.LikeShare,
+                                      step.MeanCenterDistance, step.ThresholdEighths));
   }
 
   TWorld world_;

@@ -2,7 +2,8 @@
 # Builds the packages of a build folder with cpack, then checks each one as a user would get it:
 # lintian finds no error, the control fields name what it needs, and its files, unpacked with
 # dpkg-deb, work: the window program runs on the offscreen platform, the runner does a tiny sweep,
-# the manual pages render, the desktop entry finds its program and icons.
+# the manual pages render, the desktop entry finds its program and icons, the Python module
+# imports and makes a run.
 #
 # check_packages.sh BUILD_DIR WORK_DIR APP_ID VERSION PACKAGE...
 set -euo pipefail
@@ -56,11 +57,32 @@ for package in "${packages[@]}"; do
   root="$work/root/$package"
   mkdir -p "$root"
   dpkg-deb -x "$deb" "$root"
+  doc="$root/usr/share/doc/$package"
+  [[ -f $doc/copyright && -f $doc/changelog.Debian.gz ]] || fail "$package: no copyright or changelog"
+
+  if [[ $package == python3-segregation ]]; then
+    [[ $depends == *python3-numpy* && $depends == *"python3 (<< 3.12)"* ]] ||
+      fail "python3-segregation: Python or numpy not among the dependencies: $depends"
+    modules="$root/usr/lib/python3/dist-packages"
+    extension=("$modules"/segregation/_core.cpython-*.so)
+    [[ -f ${extension[0]} ]] || fail "python3-segregation: no extension in $modules/segregation"
+    file -L "${extension[0]}" | grep ', stripped' >/dev/null ||
+      fail "python3-segregation: extension not stripped"
+    # Imported from another folder by Debian's interpreter, the module's files alone on its path.
+    mkdir -p "$work/elsewhere"
+    if ! (cd "$work/elsewhere" && env PYTHONPATH="$modules" PYTHONDONTWRITEBYTECODE=1 \
+      /usr/bin/python3 -c "import segregation, sys
+assert segregation.__file__.startswith(sys.argv[1]), segregation.__file__
+frame = segregation.run(agents=100, centres='middle', seed=1, max_steps=50)
+print(segregation.__version__, len(frame), frame.attrs['seed'])" "$modules"); then
+      fail "python3-segregation: the installed module does not import or run"
+    fi
+    continue
+  fi
+
   program="$root/usr/bin/$package"
   [[ -x $program ]] || fail "$package: no /usr/bin/$package"
   file -L "$program" | grep ', stripped' >/dev/null || fail "$package: program not stripped: $(file "$program")"
-  doc="$root/usr/share/doc/$package"
-  [[ -f $doc/copyright && -f $doc/changelog.Debian.gz ]] || fail "$package: no copyright or changelog"
   page="$root/usr/share/man/man1/$package.1.gz"
   if [[ ! -f $page ]]; then
     fail "$package: no manual page"
