@@ -406,6 +406,18 @@ void TForm1::SetLikeShareShown(bool shown) {
 
 // --- Around the form -----------------------------------------------------------------------------
 
+bool TForm1::Running() const {
+  return Timer1->isActive();
+}
+
+bool TForm1::StoppedByItself() const {
+  return !Running() && world_->StoppedByItself();
+}
+
+QImage TForm1::ChartPicture() const {
+  return RChart1->grab().toImage();
+}
+
 int TForm1::StepInterval() const {
   return Timer1->interval();
 }

@@ -102,6 +102,12 @@ class TForm1 final : public QWidget {
   // --- Around the form ------------------------------------------------------------------------
   // Told after every step and whenever the run is set up, paused or resumed.
   std::function<void()> OnRunChanged;
+  // Whether the run goes on step after step (the step timer runs); whether its last step found
+  // no agent unsatisfied and so stopped it, rather than a pause.
+  bool Running() const;
+  bool StoppedByItself() const;
+  // The chart as it shows now.
+  QImage ChartPicture() const;
   // Milliseconds between steps; FastestStepMilliseconds unless slowed down.
   int StepInterval() const;
   void SetStepInterval(int milliseconds);

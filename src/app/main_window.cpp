@@ -177,11 +177,13 @@ void TMainWindow::CreateStatusBar() {
     bar->addWidget(label);
     return label;
   };
+  Lbl_agents = addLabel("1600 agents");
   Lbl_satisfied = addLabel("satisfied: 1600");
   Lbl_unsatisfied = addLabel("unsatisfied: 1600");
   Lbl_similar = addLabel("similar: 100.0 %");
   Lbl_distance = addLabel("centre distance: 000.00");
-  Lbl_speed = addLabel("speed: 200 steps/s");
+  // Room for the widest speed and state, so that the seed beside it stays where it is.
+  Lbl_speed = addLabel("speed: 200 steps/s (stopped by itself)");
   Lbl_seed = addLabel("seed: 9007199254740991");
 }
 
@@ -208,7 +210,7 @@ bool TMainWindow::eventFilter(QObject* watched, QEvent* event) {
 // Called after every step: only flags the status as stale and asks for the window to be composed;
 // the texts are made just before it is.
 void TMainWindow::RunChanged() {
-  const bool paused = !Form->Timer1->isActive();
+  const bool paused = !Form->Running();
   if (A_step->isEnabled() != paused) {
     A_step->setEnabled(paused);
   }
@@ -222,6 +224,10 @@ void TMainWindow::ShowStatus() {
   statusStale_ = false;
   TWorld& world = Form->World();
   const bool measured = world.StepCount() > 0;
+  // The count the run has, which the count field may spell otherwise (" 12", "0x10", "-5").
+  const int agents = world.Settings().Agents;
+  Lbl_agents->setText(agents == 1 ? QStringLiteral("1 agent")
+                                  : QString::number(agents) + QStringLiteral(" agents"));
   const QString none = QStringLiteral("\u2013");
   Lbl_satisfied->setText("satisfied: " +
                          (measured ? QString::number(world.SatisfiedCount()) : none));
@@ -236,7 +242,10 @@ void TMainWindow::ShowStatus() {
       speed = choice.Status;
     }
   }
-  Lbl_speed->setText("speed: " + speed + (Form->Timer1->isActive() ? "" : " (stopped)"));
+  const QString state = Form->Running()           ? QString()
+                        : Form->StoppedByItself() ? QStringLiteral(" (stopped by itself)")
+                                                  : QStringLiteral(" (paused)");
+  Lbl_speed->setText("speed: " + speed + state);
   Lbl_seed->setText("seed: " + QString::number(world.RunSeed()));
 }
 
@@ -244,7 +253,7 @@ void TMainWindow::ShowStatus() {
 
 // A step is taken only while the run is paused; running, the timer takes them.
 void TMainWindow::StepClick() {
-  if (!Form->Timer1->isActive()) {
+  if (!Form->Running()) {
     Form->Timer1Timer();
   }
 }
@@ -304,7 +313,7 @@ void TMainWindow::SaveChartClick() {
                   QStringLiteral("segregation-chart-%1.png").arg(Form->World().RunSeed()),
                   QStringLiteral("PNG pictures (*.png)"));
   if (!path.isEmpty()) {
-    Save(path, PngOf(Form->RChart1->grab().toImage()));
+    Save(path, PngOf(Form->ChartPicture()));
   }
 }
 

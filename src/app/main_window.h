@@ -77,6 +77,7 @@ class TMainWindow final : public QMainWindow {
   QAction* A_howItWorks = nullptr;
 
   // --- Status bar -----------------------------------------------------------------------------
+  QLabel* Lbl_agents = nullptr;
   QLabel* Lbl_satisfied = nullptr;
   QLabel* Lbl_unsatisfied = nullptr;
   QLabel* Lbl_similar = nullptr;
