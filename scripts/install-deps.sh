@@ -15,6 +15,7 @@ packages=(
   dpkg-dev file                      # Debian packages: dpkg-shlibdeps, dpkg-buildflags
   lintian desktop-file-utils appstream groff-base man-db  # checks of the packages and their files
   xvfb xauth                         # the window's keys tested under a real X server
+  openbox x11-utils                  # and its frame, under a window manager
   python3-dev pybind11-dev python3-pybind11 python3-numpy  # the Python module
   python3-pandas python3-tqdm        # its data frames and progress bars
   python3-pytest python3-nbclient python3-nbformat python3-ipykernel python3-matplotlib  # its tests

@@ -19,8 +19,10 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeType>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
+#include <QWindow>
 #include <stdexcept>
 
 #include "number_text.h"
@@ -96,7 +98,6 @@ TMainWindow::TMainWindow(QWidget* parent) : QMainWindow(parent) {
   }
   // The form keeps its size; the window grows by the bars' heights.
   layout()->setSizeConstraint(QLayout::SetFixedSize);
-  move(0, 0);
   TRepaintPacer& pacer = TRepaintPacer::Of(*this);
   pacer.BeforeComposing([this] {
     if (statusStale_) {
@@ -106,6 +107,21 @@ TMainWindow::TMainWindow(QWidget* parent) : QMainWindow(parent) {
   Form->OnRunChanged = [this] { RunChanged(); };
   RunChanged();
   ShowStatus();
+}
+
+// The window stands at the screen's top left with its frame: a window manager puts its title bar
+// and border there, the window's inside just below and right of them. (Placed by its inside, as a
+// plain move before the window exists does, the title bar would lie above the screen.)
+// It is placed once it is shown: each setting of the inside's geometry until then (the layout's
+// fixed size, the show itself) places it by its inside again.
+void TMainWindow::setVisible(bool visible) {
+  QMainWindow::setVisible(visible);
+  if (visible && !placed_) {
+    placed_ = true;
+    QWindow* window = windowHandle();
+    const QScreen* shown = window->screen();
+    window->setFramePosition(shown != nullptr ? shown->availableGeometry().topLeft() : QPoint());
+  }
 }
 
 void TMainWindow::CreateMenus() {

@@ -89,6 +89,9 @@ class TMainWindow final : public QMainWindow {
   // given, a path or nothing returned. A file dialog unless replaced.
   std::function<QString(const QString&, const QString&, const QString&)> AskSavePath;
 
+  // Shown for the first time, the window puts its frame at the screen's top left.
+  void setVisible(bool visible) override;
+
   // The texts of the About box and of the model's description.
   static QString AboutText();
   static QString HowItWorksText();
@@ -116,6 +119,7 @@ class TMainWindow final : public QMainWindow {
   void ShowStatus();
 
   bool statusStale_ = true;
+  bool placed_ = false;
   TFileTypesByName fileTypes_;  // outlives every save dialog
 };
 

@@ -77,5 +77,31 @@ TEST_F(MainWindowTest, ScreenShowsOnlyPicturesOfWholeSteps) {
   EXPECT_EQ(compared, 60);
 }
 
+// The window stands at the screen's top left with its frame: under a window manager its title bar
+// and border are on the screen, its inside below and right of them, so that it can be moved by
+// its title bar. (Under tests/app/under_xvfb.sh --window-manager; elsewhere only the frame's
+// corner is checked.)
+TEST(WindowFrame, LiesOnTheScreenTitleBarAndAll) {
+  TMainWindow window;
+  window.Form->B_stopClick();
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  const QPoint topLeft = window.screen()->availableGeometry().topLeft();
+  const bool managed = !qEnvironmentVariableIsEmpty("SEGREGATION_WINDOW_MANAGER");
+  // The manager frames the window some time after it is shown.
+  const auto placed = [&window, topLeft, managed] {
+    return window.frameGeometry().topLeft() == topLeft &&
+           (!managed || window.geometry().top() > window.frameGeometry().top());
+  };
+  static_cast<void>(QTest::qWaitFor(placed, 5000));  // checked below
+  EXPECT_EQ(window.frameGeometry().topLeft(), topLeft);
+  EXPECT_GE(window.geometry().top(), window.frameGeometry().top());
+  EXPECT_GE(window.geometry().left(), window.frameGeometry().left());
+  if (managed) {
+    EXPECT_GT(window.geometry().top(), window.frameGeometry().top()) << "no title bar";
+    EXPECT_TRUE(window.screen()->geometry().contains(window.frameGeometry()));
+  }
+}
+
 }  // namespace
 }  // namespace segregation
