@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QStatusBar>
+#include <algorithm>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -86,8 +87,11 @@ TEST_P(CountSpelling, StatusBarAndExportGiveTheRunsNumber) {
   dialogs.FilePath = folder.filePath("run.csv");
   window->A_exportData->trigger();
   const std::vector<std::string> lines = LinesOf(dialogs.FilePath);
-  ASSERT_FALSE(lines.empty());
-  EXPECT_EQ(lines[0], GetParam().Exported);
+  const auto agents = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+    return line.rfind("# agents: ", 0) == 0;
+  });
+  ASSERT_NE(agents, lines.end());
+  EXPECT_EQ(*agents, GetParam().Exported);
   EXPECT_EQ(form->Edit_anzAg->text(), GetParam().Typed);  // the field keeps what was typed
 }
 
