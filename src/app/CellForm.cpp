@@ -210,7 +210,8 @@ void TForm1::ShowError(const std::exception& error) {
                                                           Qt::ElideMiddle, MaxErrorTextPixels);
   QMessageBox box(QMessageBox::Critical, QString::fromUtf8(ApplicationTitle), message,
                   QMessageBox::Ok, this);
-  box.setTextFormat(Qt::PlainText);
+  box.setTextFormat(Qt::PlainText);  // as typed: a count such as <i>5 is not markup
+  box.setFont(font());
   box.exec();
 }
 

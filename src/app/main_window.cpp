@@ -1,6 +1,7 @@
 #include "main_window.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QActionGroup>
 #include <QBuffer>
 #include <QByteArray>
@@ -22,6 +23,7 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
+#include <QToolTip>
 #include <QWindow>
 #include <stdexcept>
 
@@ -78,10 +80,15 @@ QIcon TFileTypesByName::icon(const QFileInfo& info) const {
 
 TMainWindow::TMainWindow(QWidget* parent) : QMainWindow(parent) {
   AskSavePath = [this](const QString& caption, const QString& suggested, const QString& filter) {
-    QFileDialog dialog(this, caption, QDir::current().filePath(suggested), filter);
+    // In the folder saved to last (at first the current folder); a name typed without an
+    // extension gets the suggested name's.
+    const QDir folder = saveFolder_.isEmpty() ? QDir::current() : QDir(saveFolder_);
+    QFileDialog dialog(this, caption, folder.filePath(suggested), filter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(QFileInfo(suggested).suffix());
     dialog.setIconProvider(&fileTypes_);
+    dialog.setFont(font());
     return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
   };
   Form = new TForm1(this);
@@ -90,6 +97,10 @@ TMainWindow::TMainWindow(QWidget* parent) : QMainWindow(parent) {
   setFont(Form->font());
   CreateMenus();
   CreateStatusBar();
+  // Menus and tooltips show in the form's font too: a popup is a window of its own, which a font
+  // set on the window does not reach.
+  QApplication::setFont(font(), "QMenu");
+  QToolTip::setFont(font());
   // A control that takes the focus could claim a key of the menus for itself (see eventFilter).
   for (QWidget* control : Form->findChildren<QWidget*>()) {
     if (control->focusPolicy() != Qt::NoFocus) {
@@ -173,15 +184,17 @@ void TMainWindow::CreateMenus() {
   connect(A_repeatRun, &QAction::triggered, Form, &TForm1::RepeatRun);
   connect(A_setupWithSeed, &QAction::triggered, this, &TMainWindow::SetupWithSeedClick);
   connect(A_showLikeShare, &QAction::toggled, Form, &TForm1::SetLikeShareShown);
-  connect(A_about, &QAction::triggered, this, [this] {
-    QMessageBox::about(this, QStringLiteral("About Segregation by Move"), AboutText());
-  });
-  connect(A_howItWorks, &QAction::triggered, this, [this] {
-    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("How the Model Works"), HowItWorksText(),
-                    QMessageBox::Ok, this);
-    box.setTextFormat(Qt::RichText);
-    box.exec();
-  });
+  connect(A_about, &QAction::triggered, this,
+          [this] { ShowText(QStringLiteral("About Segregation by Move"), AboutText()); });
+  connect(A_howItWorks, &QAction::triggered, this,
+          [this] { ShowText(QStringLiteral("How the Model Works"), HowItWorksText()); });
+}
+
+void TMainWindow::ShowText(const QString& title, const QString& text) {
+  QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok, this);
+  box.setTextFormat(Qt::RichText);
+  box.setFont(font());
+  box.exec();
 }
 
 void TMainWindow::CreateStatusBar() {
@@ -284,6 +297,7 @@ std::optional<std::uint64_t> TMainWindow::ReadSeed(const QString& text) {
 
 void TMainWindow::SetupWithSeedClick() {
   QInputDialog dialog(this);
+  dialog.setFont(font());
   dialog.setWindowTitle(QStringLiteral("Setup with Seed"));
   dialog.setLabelText(QStringLiteral("Seed (a whole number from 0 to 9007199254740991):"));
   dialog.setInputMode(QInputDialog::TextInput);
@@ -308,6 +322,7 @@ void TMainWindow::SetupWithSeedClick() {
 void TMainWindow::Save(const QString& path, const QByteArray& contents) {
   try {
     WriteWholeFile(path, contents);
+    saveFolder_ = QFileInfo(path).absolutePath();
   } catch (const std::exception& error) {
     Form->ShowError(error);
   }

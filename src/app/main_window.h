@@ -112,6 +112,8 @@ class TMainWindow final : public QMainWindow {
   void StepClick();
   void SetupWithSeedClick();
   void SpeedClick(int index);
+  // A box of text in the window's font: the About box and the model's description.
+  void ShowText(const QString& title, const QString& text);
   // Writes a file, showing the reason in the error box if it cannot be written.
   void Save(const QString& path, const QByteArray& contents);
   // The run changed: the status bar and the Step action follow by the next frame.
@@ -120,6 +122,7 @@ class TMainWindow final : public QMainWindow {
 
   bool statusStale_ = true;
   bool placed_ = false;
+  QString saveFolder_;  // where the last file was saved; empty before the first
   TFileTypesByName fileTypes_;  // outlives every save dialog
 };
 

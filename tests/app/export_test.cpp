@@ -148,5 +148,57 @@ TEST(SaveDialog, SuggestsTheNameAndKnowsFilesByTheirNamesAlone) {
 // A folder removed while its file is being written: the file is not written, and the error says
 // why. Made again meanwhile, the folder gets the file whole (the file is put in place by its
 
+// The save dialog opens in the folder a file was last saved to (at first the current folder), and
+// a name typed without an extension gets the extension of what is saved.
+TEST(SaveDialog, OpensInTheFolderLastSavedToAndAddsTheExtension) {
+  QTemporaryDir current;
+  QTemporaryDir other;
+  const QString previous = QDir::currentPath();
+  ASSERT_TRUE(QDir::setCurrent(current.path()));
+  TMainWindow window;
+  window.Form->B_stopClick();
+  window.Form->Timer1Timer();
+  QString typed;
+  QStringList openedIn;
+  std::vector<QFont> fonts;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (dialog == nullptr || dialog->property("answered").toBool()) {
+      return;
+    }
+    dialog->setProperty("answered", true);
+    openedIn.push_back(QDir(dialog->directory()).canonicalPath());
+    fonts.push_back(dialog->font());
+    dialog->selectFile(typed);
+    static_cast<QDialog*>(dialog)->accept();  // as the Save button does
+  });
+  poll.start(5);
+  struct TSave {
+    QAction* Action;
+    QString Typed;
+    QString Saved;  // in `other`
+  };
+  for (const TSave& save : {TSave{window.A_exportData, other.filePath("run"), "run.csv"},
+                            TSave{window.A_savePicture, "world", "world.png"},
+                            TSave{window.A_saveChart, "chart.v2", "chart.v2"},
+                            TSave{window.A_exportData, "notes.txt", "notes.txt"}}) {
+    typed = save.Typed;
+    save.Action->trigger();
+    EXPECT_TRUE(QFileInfo(other.filePath(save.Saved)).isFile()) << save.Saved.toStdString();
+  }
+  QDir::setCurrent(previous);
+  EXPECT_EQ(openedIn, (QStringList{QDir(current.path()).canonicalPath(),
+                                   QDir(other.path()).canonicalPath(),
+                                   QDir(other.path()).canonicalPath(),
+                                   QDir(other.path()).canonicalPath()}));
+  EXPECT_TRUE(QImage(other.filePath("world.png"), "PNG").size() == QSize(404, 404));
+  for (const QFont& font : fonts) {  // the form's, as every dialog of the window
+    EXPECT_EQ(font.family(), window.Form->font().family());
+    EXPECT_EQ(font.pixelSize(), TForm1::FontPixels);
+  }
+  EXPECT_EQ(QDir(current.path()).entryList(QDir::Files), QStringList());
+}
+
 }  // namespace
 }  // namespace segregation

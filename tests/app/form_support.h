@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QEvent>
+#include <QFont>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -31,6 +32,8 @@ struct TBoxSeen {
   QMessageBox::Icon Icon = QMessageBox::NoIcon;
   int Buttons = 0;
   bool HasOk = false;
+  Qt::TextFormat Format = Qt::AutoText;
+  QFont Font;
 };
 
 // Answers every modal message box the application opens while it lives: records it, runs
@@ -60,6 +63,8 @@ class TBoxAnswerer {
     seen.Text = box->text();
     seen.Icon = box->icon();
     seen.Buttons = static_cast<int>(box->buttons().size());
+    seen.Format = box->textFormat();
+    seen.Font = box->font();
     QAbstractButton* ok = box->button(QMessageBox::Ok);
     seen.HasOk = ok != nullptr;
     boxes_.push_back(seen);

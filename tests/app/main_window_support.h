@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFile>
+#include <QFont>
 #include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
@@ -27,8 +28,9 @@
 
 namespace segregation::test {
 
-// Answers the seed dialogs the window opens with `SeedText`, and its questions for a file to save
-// to with `FilePath`; any other dialog but a message box is cancelled.
+// Answers the seed dialogs the window opens with `SeedText` (or cancels them, with CancelSeed),
+// noting the text and the font each opened with, and its questions for a file to save to with
+// `FilePath` (an empty one cancels); any other dialog but a message box is cancelled.
 class TDialogAnswerer {
  public:
   TDialogAnswerer() {
@@ -38,14 +40,23 @@ class TDialogAnswerer {
   }
   QString FilePath;
   QString SeedText;
+  bool CancelSeed = false;
   int FileDialogs = 0;
   int SeedDialogs = 0;
+  QString SeedOffered;  // the text the last seed dialog opened with
+  QFont SeedFont;
 
  private:
   void Answer() {
     QWidget* modal = QApplication::activeModalWidget();
     if (auto* seed = qobject_cast<QInputDialog*>(modal)) {
       ++SeedDialogs;
+      SeedOffered = seed->textValue();
+      SeedFont = seed->font();
+      if (CancelSeed) {
+        seed->reject();
+        return;
+      }
       seed->setTextValue(SeedText);
       seed->accept();
     } else if (auto* dialog = qobject_cast<QDialog*>(modal);

@@ -196,5 +196,20 @@ TEST_F(MainWindowTest, AClockSeededRunsExportIsTheRunnersSeriesOfItsSeed) {
   EXPECT_EQ(exported, fromRunner);
 }
 
+// The seed dialog opens with the current run's seed, ready to be changed or taken as it is.
+TEST_F(MainWindowTest, SeedDialogOpensWithTheCurrentSeed) {
+  const std::uint64_t seed = form->World().RunSeed();
+  dialogs.SeedText = "77";
+  window->A_setupWithSeed->trigger();
+  EXPECT_EQ(dialogs.SeedOffered, QString::number(seed));
+  ASSERT_EQ(form->World().RunSeed(), 77u);
+  window->A_newSetup->trigger();
+  const std::uint64_t fresh = form->World().RunSeed();
+  dialogs.CancelSeed = true;
+  window->A_setupWithSeed->trigger();
+  EXPECT_EQ(dialogs.SeedOffered, QString::number(fresh));
+  EXPECT_EQ(dialogs.SeedDialogs, 2);
+}
+
 }  // namespace
 }  // namespace segregation
