@@ -10,17 +10,18 @@ This is the very world of the window, the web page and the experiments runner
 segregation-batch: the same settings and seed give the same run, step for
 step, and the same sweep gives the same records, value for value.
 
-    >>> import segregation
-    >>> w = segregation.World(agents=800, threshold=3, centres="ten", seed=1)
-    >>> w.step()                      # one step's record
-    >>> w.run(max_steps=3000)         # on until the run stops by itself
-    >>> frame = segregation.run(threshold=5, seed=7)          # a run's steps
-    >>> frame = segregation.sweep(threshold=range(9), centres="both", runs=100, seed=1)
-    >>> frame = segregation.read_records("sweep.csv")         # a runner's file
+    import segregation
+    w = segregation.World(agents=800, threshold=3, centres="ten", seed=1)
+    w.step()                      # one step's record
+    w.run(max_steps=3000)         # on until the run stops by itself
+    w.grid().kind                 # the agents' kinds, a 40 x 40 numpy array
+    frame = segregation.run(threshold=5, seed=7)          # a run's steps
+    frame = segregation.sweep(threshold=range(9), centres="both", runs=100, seed=1)
+    frame = segregation.read_records("sweep.csv")         # a runner's file
 
-World      a world to step by hand, its grid as numpy arrays
-run        one run, its steps as a data frame
-sweep      many runs on every core, one record per run (or per step)
+World          a world to step by hand, its grid as numpy arrays
+run            one run, its steps as a data frame
+sweep          many runs on every core, one record per run (or per step)
 read_records   a records file of the runner, or an export of the window or page
 
 Settings take the values the runner's options take, refused with its messages
@@ -35,7 +36,7 @@ from ._sweep import sweep
 from ._types import Grid, Step
 
 __all__ = ["World", "Step", "Grid", "run", "sweep", "read_records", "records_version",
-           "__version__"]
+           "max_seed"]
 
 __version__ = program_version.split()[-1]
 """The version of the program, as segregation-batch --version names it."""
@@ -44,11 +45,10 @@ max_seed = 9007199254740991
 """The largest seed: seeds have 53 bits, so spreadsheets and JSON keep them exact."""
 
 
-def _records(world):
-    """The steps of a world's run so far, as a data frame with the run's settings."""
-    columns = world._step_columns()
-    attrs = comment_attrs(world._export_header())
-    attrs["stopped"] = world.stopped
+def _records(self):
+    columns = self._step_columns()
+    attrs = comment_attrs(self._export_header())
+    attrs["stopped"] = self.stopped
     return frame_of(list(columns.items()), attrs)
 
 
@@ -66,11 +66,13 @@ run longer than a million steps was cut: what read_records gives for the
 window's export of the same run, besides 'stopped'.
 """
 World.records = _records
+World.__module__ = "segregation"
 
 
-def _agent_cells(world):
-    """The agents, one row per agent in the world's order: column, row, kind, satisfied."""
-    return frame_of(list(world._agent_columns().items()), {})
+def _agent_cells(self):
+    """The agents as a data frame, one row per agent in the world's order: their column, row,
+    kind (0 or 1) and whether the last census found them satisfied."""
+    return frame_of(list(self._agent_columns().items()), {})
 
 
 _agent_cells.__name__ = "agent_cells"

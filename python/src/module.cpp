@@ -653,6 +653,9 @@ py::dict Sweep(const py::object& agents, const py::object& threshold, const py::
 PYBIND11_MODULE(_core, m) {
   using namespace segregation;
   m.doc() = "The core library of Segregation by Move: the world, its runs and sweeps.";
+  // The docstrings give the signatures as Python's own functions show them.
+  py::options options;
+  options.disable_function_signatures();
   m.attr("records_version") = RecordsVersion;
   m.attr("program_version") = ProgramVersion();
   m.attr("max_seed") = MaxSeed;
@@ -696,6 +699,8 @@ for step, as the window and `segregation-batch --run-seed SEED --series` make it
 
 Bad settings raise ValueError with the experiments runner's message.)")
       .def(py::init<const py::object&, const py::object&, const py::object&, const py::object&>(),
+           "__init__(self, agents=800, threshold=3, centres=\"ten\", seed=None)\n\n"
+           "Sets up the world for a run of these settings (see the class).",
            py::arg("agents") = 800, py::arg("threshold") = 3, py::arg("centres") = "ten",
            py::arg("seed") = py::none())
       .def_property_readonly("seed", &TPyWorld::Seed, "The run's seed (an int).")
@@ -717,20 +722,26 @@ that follow are judged by the new threshold, and the records name the move.)")
 A stopped run still steps when step() is called, as the window's Step does;
 the next step stops it again unless some agent has become unsatisfied.)")
       .def("step", &TPyWorld::Step,
-           R"(Makes one step (relocation, census, drift) and returns its record.
+           R"(step(self) -> Step
+
+Makes one step (relocation, census, drift) and returns its record.
 
 The record is a Step: step, satisfied, unsatisfied, like_share (%),
 mean_centre_distance (in cells) and threshold_eighths (the threshold the
 step's census judged by).)")
       .def("run", &TPyWorld::Run, py::arg("max_steps") = 3000,
-           R"(Steps until the run stops by itself or has made max_steps steps in all.
+           R"(run(self, max_steps=3000) -> Step or None
+
+Steps until the run stops by itself or has made max_steps steps in all.
 
 Returns the last step's record (a Step), or None when no step was made. The
 steps of a run that has stopped by itself are not repeated: a stopped world
 returns None at once. Ctrl-C stops it after the step in hand, raising
 KeyboardInterrupt; the steps made are kept.)")
       .def("grid", &TPyWorld::Grid,
-           R"(The grid as it is now: a Grid of 40 x 40 numpy arrays, indexed [row, column]
+           R"(grid(self) -> Grid
+
+The grid as it is now: a Grid of 40 x 40 numpy arrays, indexed [row, column]
 as the window draws them (row 0 at the top), each a read-only copy:
 occupied (bool), kind (int8: 0 or 1, -1 where no agent is), satisfied (bool:
 the agent's satisfaction from the last census, False where no agent is),
@@ -741,7 +752,9 @@ in whole cells).)")
       .def("_step_columns", &TPyWorld::StepColumns)
       .def_property_readonly("_cut", &TPyWorld::Cut)
       .def("export_text", &TPyWorld::ExportText,
-           R"(The run's steps so far as the window's "Export Data..." writes them (a str).
+           R"(export_text(self) -> str
+
+The run's steps so far as the window's "Export Data..." writes them (a str).
 
 Comment lines with the settings the run was set up with, its seed, the unit of
 the centre distance and every move of the threshold, then one line per step.
