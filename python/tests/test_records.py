@@ -46,7 +46,9 @@ def test_an_export_reads_with_its_settings_and_the_threshold_each_step_was_judge
     assert list(read.columns) == ["step", "satisfied", "unsatisfied", "like_share",
                                   "mean_centre_distance", "threshold_eighths"]
     assert list(read["threshold_eighths"]) == [3, 3, 3, 6, 6, 6, 1, 1, 1, 1]
-    assert read.attrs == {"agents": 500, "centres": "middle", "threshold_eighths": 3,
+    assert read.attrs == {"program": "segregation " + segregation.__version__,
+                          "records_version": segregation.records_version,
+                          "agents": 500, "centres": "middle", "threshold_eighths": 3,
                           "threshold_percent": 37.5, "seed": 42,
                           "mean_centre_distance_unit": "cells",
                           "threshold_moves": [(4, 6), (7, 1)]}
@@ -55,12 +57,19 @@ def test_an_export_reads_with_its_settings_and_the_threshold_each_step_was_judge
 
 def test_a_first_line_naming_the_program_and_records_version_is_read_whatever_the_version():
     text = export_of().export_text()
-    for version in (3, 17):
-        read = segregation.read_records(io.StringIO(f"# segregation 1.0 records {version}\n" + text))
+    assert text.startswith(f"# segregation {segregation.__version__} records "
+                           f"{segregation.records_version}\n")
+    settings = text[text.index("\n") + 1:]
+    for version in (2, 17):
+        read = segregation.read_records(io.StringIO(f"# segregation 1.0 records {version}\n" +
+                                                    settings))
         assert read.attrs["program"] == "segregation 1.0"
         assert read.attrs["records_version"] == version
         assert read.attrs["threshold_moves"] == [(4, 6)] and read.attrs["agents"] == 500
-        assert len(read) == 10
+        assert len(read) == 10 and "comments" not in read.attrs
+    # An export from before the line was written reads all the same.
+    read = segregation.read_records(io.StringIO(settings))
+    assert "records_version" not in read.attrs and read.attrs["seed"] == 42 and len(read) == 10
 
 
 def test_a_cut_export_says_where():
