@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <optional>
 #include <thread>
 #include <variant>
 
@@ -76,6 +77,10 @@ int Merge(const TMergeOptions& options) {
   try {
     TOutputFile out(options.Out);
     MergeRecordFiles(options.Inputs, out, &Interrupted());
+    // An interruption after the last line was read still leaves no file.
+    if (Interrupted()) {
+      return InterruptedStatus();
+    }
     out.Commit();
   } catch (const TOutputError& error) {
     Say("merge: cannot write --out " + std::string(error.what()));
@@ -134,19 +139,28 @@ int Sweep(const TBatchOptions& options) {
   if (!complete || Interrupted()) {
     return InterruptedStatus();
   }
+  const double seconds = progress.Seconds();
+
+  // The figure is drawn before either file is given its name, so that an interruption while
+  // gnuplot draws leaves neither; a figure that cannot be drawn leaves the records written.
+  std::optional<TPlotResult> drawn;
+  if (plot) {
+    drawn = RunGnuplot(PlotScript(options.Sweep, summaries, sweepLine, IsSvgName(options.Plot)),
+                       *plot);
+  }
+  if (Interrupted()) {
+    return InterruptedStatus();
+  }
   try {
     out->Commit();
   } catch (const TOutputError& error) {
     Say("cannot write the records to " + std::string(error.what()));
     return FailureStatus;
   }
-  const double seconds = progress.Seconds();
 
   int status = 0;
-  if (plot) {
-    const std::string script =
-        PlotScript(options.Sweep, summaries, sweepLine, IsSvgName(options.Plot));
-    switch (RunGnuplot(script, *plot)) {
+  if (drawn) {
+    switch (*drawn) {
       case TPlotResult::Drawn:
         try {
           plot->Commit();

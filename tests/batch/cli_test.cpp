@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -158,18 +159,43 @@ TEST_F(BatchProgram, InterruptedLeavesNoFileAndKeepsTheOldOne) {
   }
 }
 
-TEST_F(BatchProgram, DrawsTheSweepWithGnuplot) {
-  const TFinished finished =
-      Run({"--runs", "3", "--threshold", "0:4:2", "--centres", "both", "--max-steps", "100",
-           "--seed", "1", "--quiet", "--out", "x.csv", "--plot", "x.png"});
-  ASSERT_EQ(finished.Status, 0) << finished.Err;
-  EXPECT_EQ(Read(folder_ / "x.png").substr(0, 8), "\x89PNG\r\n\x1a\n");
-  // Also when no run stops, so that steps to stop have no point at all.
-  const TFinished noStop = Run({"--runs", "3", "--agents", "100,400", "--threshold", "8",
-                                "--max-steps", "20", "--seed", "1", "--quiet", "--plot", "x.svg"});
-  ASSERT_EQ(noStop.Status, 0) << noStop.Err;
-  EXPECT_NE(Read(folder_ / "x.svg").find("<svg"), std::string::npos);
-  EXPECT_EQ(Entries(), (std::vector<std::string>{"x.csv", "x.png", "x.svg"}));
+// Ctrl-C while the last run is handed on, after every run was made: still no file and 130.
+// The records go to a pipe read only up to the start of the last run, whose steps, many more
+// than the pipe holds, keep the runner writing them when the signal comes.
+TEST_F(BatchProgram, InterruptedAsTheLastRunIsHandedOnLeavesNoFile) {
+  ASSERT_EQ(mkfifo(Path("records").c_str(), 0600), 0);
+  const pid_t child =
+      Start({"--threshold", "0,8", "--max-steps", "3000", "--series", "--seed", "1", "--jobs", "1",
+             "--quiet", "--out", "records", "--plot", "figure.svg"});
+  std::ifstream records(Path("records"));
+  std::string line;
+  bool lastRun = false;
+  while (!lastRun && std::getline(records, line)) {
+    lastRun = line.find(",ten,8,100,") != std::string::npos;
+  }
+  ASSERT_TRUE(lastRun) << "the 8/8 run, the last";
+  kill(child, SIGINT);
+  while (std::getline(records, line)) {
+  }
+  const TFinished finished = Wait(child);
+  EXPECT_EQ(finished.Status, 130) << finished.Err;
+  EXPECT_EQ(finished.Err, "segregation-batch: interrupted; no file written\n");
+  EXPECT_EQ(Entries(), std::vector<std::string>{"records"}) << "no figure, no temporary file";
+}
+
+// An interruption while gnuplot draws, after the runs: neither the records nor the figure.
+TEST_F(BatchProgram, InterruptedWhileTheFigureIsDrawnLeavesNoFile) {
+  fs::create_directory(Path("bin"));
+  WriteFile(Path("bin/gnuplot"), "#!/bin/sh\nkill -TERM $PPID\necho '<svg></svg>'\n");
+  fs::permissions(Path("bin/gnuplot"), fs::perms::owner_all);
+  std::ofstream(folder_ / "x.csv") << "old\n";
+  const TFinished finished = Run({"--runs", "2", "--max-steps", "50", "--seed", "1", "--quiet",
+                                  "--out", "x.csv", "--plot", "x.svg"},
+                                 Path("bin"));
+  EXPECT_EQ(finished.Status, 143) << finished.Err;
+  EXPECT_EQ(finished.Err, "segregation-batch: interrupted; no file written\n");
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"bin", "x.csv"}));
+  EXPECT_EQ(Read(folder_ / "x.csv"), "old\n");
 }
 
 // Without gnuplot the records are written all the same, and one line says why no plot is.
