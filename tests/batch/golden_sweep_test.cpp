@@ -1,6 +1,6 @@
 // The golden sweep: the records of one small sweep of several settings, as the runner writes
-// them for a given sweep seed, kept in tests/golden and compared byte for byte. They pin which
-// seed each run gets from the sweep's seed, its setting and its index, and so which runs
+// them for a given sweep seed, kept in tests/golden/sweep and compared byte for byte. They pin
+// which seed each run gets from the sweep's seed, its setting and its index, and so which runs
 // `--seed S` makes: a change here means that the same command gives other runs than before and
 // that old shards no longer merge with new ones.
 //
@@ -52,7 +52,7 @@ TEST_P(GoldenSweepFile, IsWrittenByteForByte) {
   arguments.insert(arguments.end(), GetParam().Options.begin(), GetParam().Options.end());
   const TFinished made = Run(arguments);
   ASSERT_EQ(made.Status, 0) << made.Err;
-  const std::string path = std::string(SEGREGATION_GOLDEN_DIR) + "/" + GetParam().File;
+  const std::string path = std::string(SEGREGATION_GOLDEN_SWEEP_DIR) + "/" + GetParam().File;
   if (WritingGolden()) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << made.Out;
@@ -93,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
 // The golden shard is the unsharded file's records of every third run from the second on.
 TEST_F(BatchProgram, TheGoldenShardHoldsEveryThirdRunOfTheGoldenSweep) {
   const auto lines = [](const std::string& file) {
-    std::ifstream in(std::string(SEGREGATION_GOLDEN_DIR) + "/" + file);
+    std::ifstream in(std::string(SEGREGATION_GOLDEN_SWEEP_DIR) + "/" + file);
     std::vector<std::string> read;
     for (std::string line; std::getline(in, line);) {
       read.push_back(line);
