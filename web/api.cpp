@@ -100,6 +100,10 @@ void sg_pause_or_resume() {
 void sg_set_threshold(int eighths) {
   Model().SetThresholdEighths(eighths);
 }
+// The threshold in percent as the form's label shows it ("37.5").
+const char* sg_threshold_percent(int eighths) {
+  return Output(segregation::ThresholdPercentText(eighths));
+}
 
 int sg_agent_count() {
   return Model().Settings().Agents;

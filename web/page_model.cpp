@@ -4,7 +4,6 @@
 #include <stdexcept>
 
 #include "number_text.h"
-#include "run_export.h"
 
 namespace segregation {
 
@@ -18,29 +17,20 @@ TPageModel::TPageModel()
 bool TPageModel::NewRun(std::string_view countText, bool tenCenters, int thresholdEighths,
                         std::optional<std::string_view> seedText) {
   message_.clear();
-  TRunSettings settings;
-  if (seedText) {
-    settings.Seed = ReadSeed(*seedText);
-    if (!settings.Seed) {
-      message_ = "'" + std::string(*seedText) +
-                 "' is not a valid seed: give a whole number from 0 to " + std::to_string(MaxSeed) +
-                 ".";
-      return false;
-    }
-  }
   try {
-    // Below 0, an empty population, as in the window.
-    settings.Agents = std::max(AgentCountFromText(countText, world_->CellCount()), 0);
-    settings.TenCenters = tenCenters;
-    settings.ThresholdEighths = thresholdEighths;
+    // The seed first, as the window reads it before it reads the count.
+    const std::optional<std::uint64_t> seed =
+        seedText ? std::optional(SeedFromText(*seedText)) : std::nullopt;
+    TRunSettings settings =
+        SettingsFromForm(countText, tenCenters, thresholdEighths, world_->CellCount());
+    settings.Seed = seed;
     world_->NewRun(settings);
   } catch (const std::exception& error) {
     message_ = std::string(error.what()) + ".";
     return false;
   }
   last_ = {};
-  history_.clear();
-  historyCut_ = false;
+  runLog_.Start(world_->Settings(), world_->RunSeed());
   LookAgain(true);  // a setup changes every cell
   return true;
 }
@@ -51,11 +41,7 @@ void TPageModel::SetThresholdEighths(int eighths) {
 
 int TPageModel::Step() {
   last_ = world_->Step();
-  if (history_.size() < KeptSteps) {
-    history_.push_back(last_);
-  } else {
-    historyCut_ = true;
-  }
+  runLog_.Add(last_);
   LookAgain(false);
   return static_cast<int>(changed_.size());
 }
@@ -86,7 +72,7 @@ void TPageModel::LookAgain(bool everyCell) {
 }
 
 std::string TPageModel::ExportData() const {
-  return RunDataText(world_->Settings(), world_->RunSeed(), history_, historyCut_);
+  return runLog_.ExportText();
 }
 
 }  // namespace segregation

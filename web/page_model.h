@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "run.h"
+#include "run_log.h"
 #include "world.h"
 
 namespace segregation {
@@ -21,8 +22,6 @@ class TPageModel {
   static constexpr std::uint8_t LookOccupied = 1;
   static constexpr std::uint8_t LookKindOne = 2;
   static constexpr std::uint8_t LookCenter = 4;
-  // The steps of a run kept for its export, as the window keeps them.
-  static constexpr std::size_t KeptSteps = 1'000'000;
 
   // A 40 x 40 world with the window's settings (800 agents, ten centres, 3/8), its first run set
   // up from the clock and running.
@@ -62,8 +61,7 @@ class TPageModel {
 
   std::unique_ptr<TWorld> world_;
   TStepRecord last_;
-  std::vector<TStepRecord> history_;
-  bool historyCut_ = false;
+  TRunLog runLog_;  // the run's steps kept for its export, as the window keeps them
   std::vector<std::uint8_t> looks_;
   std::vector<std::int32_t> changed_;
   std::string message_;

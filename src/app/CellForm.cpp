@@ -245,15 +245,13 @@ int TForm1::AgentCountFromControl() const {
 }
 
 TRunSettings TForm1::SettingsFromControls() const {
-  TRunSettings settings;
-  settings.Agents = std::max(AgentCountFromControl(), 0);  // below 0: an empty population
-  settings.TenCenters = CB_mCent->isChecked();
-  settings.ThresholdEighths = TrB_thresh->value();
-  return settings;
+  return SettingsFromForm(Edit_anzAg->text().toStdString(), CB_mCent->isChecked(),
+                          TrB_thresh->value(), world_->CellCount());
 }
 
 void TForm1::StartRun(const TRunSettings& settings, int chartBound) {
   world_->NewRun(settings);
+  runLog_.Start(world_->Settings(), world_->RunSeed());
   DrawChanges();
   RChart1->SetScaleBounds(TScalePair::Primary, TAxis::Vertical, 0, chartBound);
   RestartChart();
@@ -308,11 +306,7 @@ void TForm1::Timer1Timer() {
     const TStepRecord step = world_->Step();
     DrawChanges();
     ShowStepCount(step.Step);
-    if (history_.size() < KeptSteps) {
-      history_.push_back(step);
-    } else {
-      historyCut_ = true;
-    }
+    runLog_.Add(step);
     PlotStep(step);
     FollowWorld();
     RunChanged();
@@ -323,8 +317,8 @@ void TForm1::TrB_threshChange() {
   Handle([this] {
     const int eighths = TrB_thresh->value();
     SetCaption(Lbl_B, QString::number(eighths) + "/8");
-    const std::string percent = FloatToStr(TRunSettings::ThresholdPercentOf(eighths),
-                                           QLocale().decimalPoint().toStdString());
+    const std::string percent =
+        ThresholdPercentText(eighths, QLocale().decimalPoint().toStdString());
     SetCaption(Lbl_P, QString::fromStdString(percent));
     world_->SetThresholdEighths(eighths);
   });
@@ -346,10 +340,8 @@ void TForm1::FollowWorld() {
 
 // --- The chart -----------------------------------------------------------------------------------
 
-// A setup starts the run's records afresh, and both series from (0, 0).
+// A setup starts both series from (0, 0).
 void TForm1::RestartChart() {
-  history_.clear();
-  historyCut_ = false;
   PrevSatisfied = 0;
   PrevUnsatisfied = 0;
   prevLikeShare_ = 0;
@@ -388,7 +380,7 @@ void TForm1::ReplotRun() {
   prevLikeShare_ = 0;
   RChart1->ClearElements();
   RChart1->MovePen(0, 0);
-  for (const TStepRecord& step : history_) {
+  for (const TStepRecord& step : runLog_.Steps()) {
     if (step.Step >= RChart1->ScaleHigh(TScalePair::Primary, TAxis::Horizontal)) {
       break;
     }

@@ -12,6 +12,7 @@
 #include "image_canvas.h"
 #include "rchart.h"
 #include "run.h"
+#include "run_log.h"
 #include "timer_waker.h"
 #include "world.h"
 
@@ -41,7 +42,6 @@ class TForm1 final : public QWidget {
   static constexpr int MaxErrorTextPixels = 600;     // wider messages are shortened in the box
   static constexpr int FastestStepMilliseconds = 1;  // the step timer's interval at the start
   // Steps of a run kept for its export; later steps are not kept.
-  static constexpr std::size_t KeptSteps = 1'000'000;
 
   explicit TForm1(QWidget* parent = nullptr);
   ~TForm1() override;
@@ -115,10 +115,10 @@ class TForm1 final : public QWidget {
   // the right), drawn for the whole run so far when switched on; off, the chart is the form's.
   bool LikeShareShown() const { return likeShareShown_; }
   void SetLikeShareShown(bool shown);
-  // The records of the run's steps so far, at most KeptSteps of them; whether later steps were
-  // left out.
-  const std::vector<TStepRecord>& History() const { return history_; }
-  bool HistoryCut() const { return historyCut_; }
+  // What is kept of the run for its export: its settings and seed, the records of its steps so
+  // far (at most TRunLog::KeptSteps of them) and whether later steps were left out.
+  const TRunLog& RunLog() const { return runLog_; }
+  const std::vector<TStepRecord>& History() const { return runLog_.Steps(); }
   // The settings the current run was set up with, and its seed; the threshold in force at each
   // step is in the step's record.
   TRunSettings RunSettings() const;
@@ -163,8 +163,7 @@ class TForm1 final : public QWidget {
   qsizetype stepDigitsRoom_ = 0;
   std::unique_ptr<TWorld> world_;
   bool released_ = false;
-  std::vector<TStepRecord> history_;
-  bool historyCut_ = false;
+  TRunLog runLog_;
   bool likeShareShown_ = false;
   double prevLikeShare_ = 0;  // plotted for the previous step
 };

@@ -305,16 +305,14 @@ void TMainWindow::SetupWithSeedClick() {
   if (dialog.exec() != QDialog::Accepted) {
     return;
   }
-  const std::optional<std::uint64_t> seed = ReadSeed(dialog.textValue());
-  if (!seed) {
-    Form->ShowError(
-        std::runtime_error(QStringLiteral("'%1' is not a valid seed: give a whole number from 0 to "
-                                          "9007199254740991")
-                               .arg(dialog.textValue())
-                               .toStdString()));
+  std::uint64_t seed = 0;
+  try {
+    seed = SeedFromText(dialog.textValue().toStdString());
+  } catch (const TSettingsError& error) {
+    Form->ShowError(error);
     return;
   }
-  Form->NewRun(*seed);
+  Form->NewRun(seed);
 }
 
 // --- File ----------------------------------------------------------------------------------------
@@ -354,9 +352,7 @@ void TMainWindow::ExportDataClick() {
                   QStringLiteral("segregation-%1.csv").arg(Form->World().RunSeed()),
                   QStringLiteral("Comma-separated values (*.csv)"));
   if (!path.isEmpty()) {
-    const std::string text = RunDataText(Form->RunSettings(), Form->World().RunSeed(),
-                                         Form->History(), Form->HistoryCut());
-    Save(path, QByteArray::fromStdString(text));
+    Save(path, QByteArray::fromStdString(Form->RunLog().ExportText()));
   }
 }
 

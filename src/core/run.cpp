@@ -36,4 +36,29 @@ int AgentCountFromText(std::string_view text, int cellCount) {
   return count;
 }
 
+TRunSettings SettingsFromForm(std::string_view countText, bool tenCenters, int thresholdEighths,
+                              int cellCount) {
+  TRunSettings settings;
+  // Below 0, an empty population, as the form has always made of it.
+  const int count = AgentCountFromText(countText, cellCount);
+  settings.Agents = count < 0 ? 0 : count;
+  settings.TenCenters = tenCenters;
+  settings.ThresholdEighths = thresholdEighths;
+  return settings;
+}
+
+std::uint64_t SeedFromText(std::string_view text) {
+  const std::optional<std::uint64_t> seed = ReadSeed(text);
+  if (!seed) {
+    throw TSettingsError("'" + std::string(text) +
+                         "' is not a valid seed: give a whole number from 0 to " +
+                         std::to_string(MaxSeed));
+  }
+  return *seed;
+}
+
+std::string ThresholdPercentText(int eighths, std::string_view decimalPoint) {
+  return FloatToStr(TRunSettings::ThresholdPercentOf(eighths), decimalPoint);
+}
+
 }  // namespace segregation

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 
 namespace segregation {
@@ -58,5 +59,18 @@ struct TStepRecord {
 // fit on `cellCount` cells. A count below 0 comes back as it is: the window makes an empty
 // population of it.
 int AgentCountFromText(std::string_view text, int cellCount);
+
+// The settings of a new run as the form gives them: the agent count as typed, read by
+// AgentCountFromText with its messages, a count below 0 making an empty population; the centre
+// mode; the threshold. No seed: the caller gives one or leaves it to the clock.
+TRunSettings SettingsFromForm(std::string_view countText, bool tenCenters, int thresholdEighths,
+                              int cellCount);
+
+// A seed typed for a run, as ReadSeed reads it; TSettingsError otherwise ("'12x' is not a valid
+// seed: give a whole number from 0 to 9007199254740991").
+std::uint64_t SeedFromText(std::string_view text);
+
+// The threshold in percent as the form's label shows it ("37.5"), with the decimal point given.
+std::string ThresholdPercentText(int eighths, std::string_view decimalPoint = ".");
 
 }  // namespace segregation

@@ -93,7 +93,7 @@ class Form {
 
   thresholdChange() {
     const eighths = Number($('TrB_thresh').value);
-    const percent = String(12.5 * eighths);
+    const percent = this.model.thresholdPercentText(eighths);
     $('Lbl_B').textContent = `${eighths}/8`;
     $('Lbl_P').textContent = percent;
     $('TrB_thresh').setAttribute('aria-valuetext', `${eighths}/8 = ${percent} %`);

@@ -75,6 +75,10 @@ export class Model {
   setThresholdEighths(eighths) {
     this.module._sg_set_threshold(eighths);
   }
+  // The threshold in percent as the form's label shows it ("37.5").
+  thresholdPercentText(eighths) {
+    return this.module.UTF8ToString(this.module._sg_threshold_percent(eighths));
+  }
   // The run's agent count and seed (as decimal text: a seed may not fit a JavaScript number).
   get agentCount() {
     return this.module._sg_agent_count();
