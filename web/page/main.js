@@ -3,6 +3,8 @@
 import { Model } from './model.js';
 import { GridView } from './grid_view.js';
 import { Chart } from './chart.js';
+import { Experiment } from './experiment.js';
+import { FreshSeed, Download } from './browser.js';
 
 const $ = (id) => document.getElementById(id);
 
@@ -221,27 +223,10 @@ class Form {
   }
 }
 
-// The seed of a setup with none typed: 53 random bits, so that pages opened at the same moment in
-// a classroom run apart (the browser's clock, which the model's own fresh seeds come from, is
-// coarse and counts from the page's opening).
-function FreshSeed() {
-  const [high, low] = crypto.getRandomValues(new Uint32Array(2));
-  return String((high & 0x1fffff) * 2 ** 32 + low);
-}
-
-function Download(blob, name) {
-  const link = document.createElement('a');
-  link.href = URL.createObjectURL(blob);
-  link.download = name;
-  document.body.append(link);
-  link.click();
-  link.remove();
-  setTimeout(() => URL.revokeObjectURL(link.href), 10000);
-}
-
 async function Start() {
   const model = await Model.load();
   const form = new Form(model);
+  const experiment = new Experiment(form, $('experiment'), $('B_experiment'));
   $('loading').remove();
   const loop = (time) => {
     form.frame(time);
@@ -249,7 +234,7 @@ async function Start() {
   };
   requestAnimationFrame(loop);
   // For the page's tests and benchmarks.
-  window.segregation = { model, form };
+  window.segregation = { model, form, experiment };
   document.body.dataset.ready = 'true';
 }
 

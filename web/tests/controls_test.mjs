@@ -1,22 +1,11 @@
 // Every control of the page, driven as a person drives it: clicks, typing and the keyboard.
-import { Test, RunTests, OpenPage, NativeSeries, Check, Same, WaitFor } from './harness.mjs';
+import { Test, RunTests, OpenPage, NativeSeries, Check, Same, WaitFor, Downloaded } from './harness.mjs';
 
 const Text = (page, id) => page.locator(`#${id}`).textContent();
 const StepCount = async (page) => Number(await Text(page, 'lbl_Steps'));
 const Seed = async (page) => (await Text(page, 'Lbl_seed')).replace('seed: ', '');
 const Stopped = (page) => WaitFor(page, () =>
   /\(stopped\)/.test(document.getElementById('Lbl_speed').textContent), null, 60000);
-
-async function Downloaded(page, button) {
-  const waiting = page.waitForEvent('download');
-  await page.click(button);
-  const download = await waiting;
-  const chunks = [];
-  for await (const chunk of await download.createReadStream()) {
-    chunks.push(chunk);
-  }
-  return { name: download.suggestedFilename(), bytes: Buffer.concat(chunks) };
-}
 
 // Pauses the run unless it is paused or stopped by itself already.
 async function Pause(page) {

@@ -16,6 +16,7 @@ export const options = parseArgs({
   options: {
     page: { type: 'string' },
     reference: { type: 'string' },
+    batch: { type: 'string' },
     work: { type: 'string' },
   },
 }).values;
@@ -93,6 +94,18 @@ export async function WaitFor(page, predicate, arg = null, timeout = 30000) {
     }
     await new Promise((resolve) => setTimeout(resolve, 50));
   }
+}
+
+// Clicks the button and reads what the browser was given to save: { name, bytes }.
+export async function Downloaded(page, button) {
+  const waiting = page.waitForEvent('download');
+  await page.click(button);
+  const download = await waiting;
+  const chunks = [];
+  for await (const chunk of await download.createReadStream()) {
+    chunks.push(chunk);
+  }
+  return { name: download.suggestedFilename(), bytes: Buffer.concat(chunks) };
 }
 
 const run = promisify(execFile);
