@@ -63,9 +63,7 @@ class TRandomSource {
   // for one draw of the source. Another n starts a new batch.
   std::uint32_t BelowBatched(std::uint32_t n) {
     TakeDigit(n);
-    const TWide product = static_cast<TWide>(batch_) * n;
-    batch_ = static_cast<std::uint64_t>(product);
-    return static_cast<std::uint32_t>(product >> 64);
+    return TakeDigitOf(batch_, n);
   }
   // Two uniform integers in [0, n), n * n < 2^26: one BelowBatched(n * n) in base n, highest
   // digit first, with no division. x * n = first * 2^64 + y and y * n = second * 2^64 + rest give
@@ -132,13 +130,28 @@ class TRandomSource {
     haveSpare_ = true;
     return static_cast<std::uint32_t>(bits >> 32);
   }
-  __extension__ using TWide = unsigned __int128;
+  // The leading digit in base n of a batch's draw: draw * n = digit * 2^64 + rest, and the draw
+  // goes on as the rest.
+  static std::uint32_t TakeDigitOf(std::uint64_t& draw, std::uint32_t n) {
+#if defined(__wasm__)
+    // WebAssembly has no 64 x 64 -> 128-bit multiplication (a 128-bit product is a call into the
+    // compiler's run-time library): the same product from two 32 x 32 -> 64-bit ones. The upper
+    // half's product is at most (2^32 - 1)^2, so adding the carry of the lower one cannot overflow.
+    const std::uint64_t lower = (draw & 0xFFFF'FFFFu) * n;
+    const std::uint64_t upper = (draw >> 32) * n + (lower >> 32);
+    draw = (upper << 32) | (lower & 0xFFFF'FFFFu);
+    return static_cast<std::uint32_t>(upper >> 32);
+#else
+    __extension__ using TWide = unsigned __int128;
+    const TWide product = static_cast<TWide>(draw) * n;
+    draw = static_cast<std::uint64_t>(product);
+    return static_cast<std::uint32_t>(product >> 64);
+#endif
+  }
   // The next two digits in base n of a batch's draw, highest first; the draw goes on as the rest.
   static std::array<std::uint32_t, 2> TakePair(std::uint64_t& draw, std::uint32_t n) {
-    const TWide first = static_cast<TWide>(draw) * n;
-    const TWide second = static_cast<TWide>(static_cast<std::uint64_t>(first)) * n;
-    draw = static_cast<std::uint64_t>(second);
-    return {static_cast<std::uint32_t>(first >> 64), static_cast<std::uint32_t>(second >> 64)};
+    const std::uint32_t first = TakeDigitOf(draw, n);
+    return {first, TakeDigitOf(draw, n)};
   }
   // Counts off the next digit in base n: batch_ then holds the draw whose leading digit it is. A
   // batch begins when none is left or the last was of another base, as a batch gives digits of
