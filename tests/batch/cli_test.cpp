@@ -160,14 +160,13 @@ TEST_F(BatchProgram, InterruptedLeavesNoFileAndKeepsTheOldOne) {
 }
 
 // Ctrl-C while the last run is handed on, after every run was made: still no file and 130.
-// The records go to a pipe read only up to the start of the last run, whose steps, many more
-// than the pipe holds, keep the runner writing them when the signal comes.
+// The records go to standard output, a pipe read only up to the start of the last run, whose
+// steps, many more than the pipe holds, keep the runner writing them when the signal comes.
 TEST_F(BatchProgram, InterruptedAsTheLastRunIsHandedOnLeavesNoFile) {
-  ASSERT_EQ(mkfifo(Path("records").c_str(), 0600), 0);
-  const pid_t child =
-      Start({"--threshold", "0,8", "--max-steps", "3000", "--series", "--seed", "1", "--jobs", "1",
-             "--quiet", "--out", "records", "--plot", "figure.svg"});
-  std::ifstream records(Path("records"));
+  ASSERT_EQ(mkfifo(Path("stdout").c_str(), 0600), 0);
+  const pid_t child = Start({"--threshold", "0,8", "--max-steps", "3000", "--series", "--seed", "1",
+                             "--jobs", "1", "--quiet", "--plot", "figure.svg"});
+  std::ifstream records(Path("stdout"));
   std::string line;
   bool lastRun = false;
   while (!lastRun && std::getline(records, line)) {
@@ -177,10 +176,11 @@ TEST_F(BatchProgram, InterruptedAsTheLastRunIsHandedOnLeavesNoFile) {
   kill(child, SIGINT);
   while (std::getline(records, line)) {
   }
+  fs::remove(Path("stdout"));
   const TFinished finished = Wait(child);
   EXPECT_EQ(finished.Status, 130) << finished.Err;
   EXPECT_EQ(finished.Err, "segregation-batch: interrupted; no file written\n");
-  EXPECT_EQ(Entries(), std::vector<std::string>{"records"}) << "no figure, no temporary file";
+  EXPECT_TRUE(Entries().empty()) << "no figure, no temporary file: " << Entries().front();
 }
 
 // An interruption while gnuplot draws, after the runs: neither the records nor the figure.
