@@ -5,6 +5,7 @@ set -euo pipefail
 packages=(
   cmake g++ make pkg-config
   qt6-base-dev                       # Qt 6 Widgets, Gui, Core and Test
+  qt6-svg-dev                        # the experiment window's charts saved as SVG
   libgtest-dev libgmock-dev          # unit and window tests
   libbenchmark-dev                   # benchmarks
   libcli11-dev                       # the experiments runner's options

@@ -1,10 +1,13 @@
 #include "main_window.h"
 
+#include "experiment_window.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QActionGroup>
 #include <QBuffer>
 #include <QByteArray>
+#include <QCheckBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -21,12 +24,14 @@
 #include <QMessageBox>
 #include <QMimeType>
 #include <QScreen>
+#include <QSlider>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolTip>
 #include <QWindow>
 #include <stdexcept>
 
+#include "experiment_window.h"
 #include "number_text.h"
 #include "repaint_pacer.h"
 #include "run_data.h"
@@ -151,6 +156,8 @@ void TMainWindow::CreateMenus() {
   A_repeatRun = AddAction(run, "&Repeat This Run", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N));
   A_setupWithSeed = AddAction(run, "Setup with S&eed...", QKeySequence(Qt::CTRL | Qt::Key_D));
   run->addSeparator();
+  A_experiment = AddAction(run, "E&xperiment...", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E));
+  run->addSeparator();
   QMenu* speed = run->addMenu("S&peed");
   auto* speeds = new QActionGroup(this);
   speeds->setExclusive(true);
@@ -183,6 +190,7 @@ void TMainWindow::CreateMenus() {
   connect(A_newSetup, &QAction::triggered, Form, &TForm1::B_setupClick);
   connect(A_repeatRun, &QAction::triggered, Form, &TForm1::RepeatRun);
   connect(A_setupWithSeed, &QAction::triggered, this, &TMainWindow::SetupWithSeedClick);
+  connect(A_experiment, &QAction::triggered, this, &TMainWindow::ExperimentClick);
   connect(A_showLikeShare, &QAction::toggled, Form, &TForm1::SetLikeShareShown);
   connect(A_about, &QAction::triggered, this,
           [this] { ShowText(QStringLiteral("About Segregation by Move"), AboutText()); });
@@ -313,6 +321,31 @@ void TMainWindow::SetupWithSeedClick() {
     return;
   }
   Form->NewRun(seed);
+}
+
+void TMainWindow::ExperimentClick() {
+  if (Experiment == nullptr) {
+    Experiment = new TExperimentWindow(this);
+    Experiment->AskSavePath = [this](const QString& caption, const QString& name,
+                                     const QString& filter) {
+      return AskSavePath(caption, name, filter);
+    };
+    Experiment->SetUpRun = [this](const TRunSettings& settings) {
+      SetUpRun(settings);
+      raise();
+      activateWindow();
+    };
+  }
+  Experiment->show();
+  Experiment->raise();
+  Experiment->activateWindow();
+}
+
+void TMainWindow::SetUpRun(const TRunSettings& settings) {
+  Form->Edit_anzAg->setText(QString::number(settings.Agents));
+  Form->CB_mCent->setChecked(settings.TenCenters);
+  Form->TrB_thresh->setValue(settings.ThresholdEighths);
+  Form->NewRun(settings.Seed);
 }
 
 // --- File ----------------------------------------------------------------------------------------

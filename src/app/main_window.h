@@ -17,6 +17,10 @@ class QActionGroup;
 class QLabel;
 
 namespace segregation {
+class TExperimentWindow;
+}
+
+namespace segregation {
 
 // The types and icons of files in the save dialog, known by their names alone. Qt's own provider
 // reads a file whose name says nothing to learn its type, and reading a special file such as
@@ -71,6 +75,7 @@ class TMainWindow final : public QMainWindow {
   QAction* A_newSetup = nullptr;
   QAction* A_repeatRun = nullptr;
   QAction* A_setupWithSeed = nullptr;
+  QAction* A_experiment = nullptr;
   std::array<QAction*, Speeds.size()> A_speeds{};
   QAction* A_showLikeShare = nullptr;
   QAction* A_about = nullptr;
@@ -91,6 +96,13 @@ class TMainWindow final : public QMainWindow {
 
   // Shown for the first time, the window puts its frame at the screen's top left.
   void setVisible(bool visible) override;
+
+  // Run > Experiment...: the window of sweeps, made when first opened and kept from then on;
+  // null until then.
+  TExperimentWindow* Experiment = nullptr;
+  void ExperimentClick();
+  // Sets up a run with these settings and seed, the controls showing the settings.
+  void SetUpRun(const TRunSettings& settings);
 
   // The texts of the About box and of the model's description.
   static QString AboutText();

@@ -2,6 +2,8 @@
 // and listed with its keys in the README and the manual page.
 #include "main_window_support.h"
 
+#include "experiment_window.h"
+
 #include <QAction>
 #include <QCheckBox>
 #include <QLineEdit>
@@ -40,6 +42,7 @@ TEST_F(MainWindowTest, EveryShortcutReachesItsActionFromEveryControl) {
       {window->A_newSetup, QKeySequence("Ctrl+N")},
       {window->A_repeatRun, QKeySequence("Ctrl+Shift+N")},
       {window->A_setupWithSeed, QKeySequence("Ctrl+D")},
+      {window->A_experiment, QKeySequence("Ctrl+Shift+E")},
       {window->A_speeds[0], QKeySequence("Ctrl+1")},
       {window->A_speeds[1], QKeySequence("Ctrl+2")},
       {window->A_speeds[2], QKeySequence("Ctrl+3")},
@@ -96,6 +99,9 @@ TEST_F(MainWindowTest, EveryShortcutReachesItsActionFromEveryControl) {
       if (QApplication::activeModalWidget() != nullptr) {
         ASSERT_TRUE(
             QTest::qWaitFor([] { return QApplication::activeModalWidget() == nullptr; }, 5000));
+      }
+      if (window->Experiment != nullptr && window->Experiment->isVisible()) {
+        window->Experiment->close();  // its own window, which took the keys from the main one
       }
     }
   }
