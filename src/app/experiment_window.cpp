@@ -34,10 +34,10 @@
 
 #include "number_text.h"
 #include "random_source.h"
-#include "run_data.h"
 #include "sweep_chart.h"
 #include "sweep_command.h"
 #include "sweep_settings.h"
+#include "whole_file.h"
 
 namespace segregation {
 namespace {
@@ -657,16 +657,24 @@ void TExperimentWindow::CopyCommandClick() {
       QString::fromStdString(BatchCommandLine(*spec, format, out)));
 }
 
-bool TExperimentWindow::Save(const QString& path, const std::function<void(QIODevice&)>& write) {
+bool TExperimentWindow::Save(const QString& path, const std::function<void(TWholeFile&)>& write) {
+  QString message;
   try {
-    WriteWholeFile(path, write);
+    TWholeFile file(QFile::encodeName(path).toStdString());
+    write(file);
+    file.Commit();
     return true;
+  } catch (const TFileWriteError& error) {
+    message = QStringLiteral("'%1' could not be written: %2")
+                  .arg(path, QString::fromLocal8Bit(error.Reason().c_str()));
   } catch (const std::exception& error) {
-    QMessageBox box(QMessageBox::Critical, QStringLiteral("Experiment"),
-                    QString::fromStdString(error.what()) + ".", QMessageBox::Ok, this);
-    box.exec();
-    return false;
+    message = QStringLiteral("'%1' could not be written: %2")
+                  .arg(path, QString::fromLocal8Bit(error.what()));
   }
+  QMessageBox box(QMessageBox::Critical, QStringLiteral("Experiment"), message + ".",
+                  QMessageBox::Ok, this);
+  box.exec();
+  return false;
 }
 
 void TExperimentWindow::SaveRecordsClick() {
@@ -682,19 +690,17 @@ void TExperimentWindow::SaveRecordsClick() {
     return;
   }
   std::FILE* records = thread_.Records();
-  Save(path, [records](QIODevice& file) {
-    if (std::fseek(records, 0, SEEK_SET) != 0) {
-      throw std::runtime_error("the kept records could not be read");
+  Save(path, [records](TWholeFile& file) {
+    if (records == nullptr || std::fseek(records, 0, SEEK_SET) != 0) {
+      throw std::runtime_error("the records kept of the sweep could not be read");
     }
     std::vector<char> buffer(1 << 16);
     for (;;) {
       const std::size_t read = std::fread(buffer.data(), 1, buffer.size(), records);
-      if (read > 0 && file.write(buffer.data(), static_cast<qint64>(read)) != static_cast<qint64>(read)) {
-        return;  // the file's error is reported by the writer
-      }
+      file.Write(std::string_view(buffer.data(), read));
       if (read < buffer.size()) {
         if (std::ferror(records) != 0) {
-          throw std::runtime_error("the kept records could not be read");
+          throw std::runtime_error("the records kept of the sweep could not be read");
         }
         return;
       }
@@ -752,7 +758,9 @@ void TExperimentWindow::SaveChartClick() {
     buffer.open(QIODevice::WriteOnly);
     ChartImage().save(&buffer, "PNG");
   }
-  Save(path, [&contents](QIODevice& file) { file.write(contents); });
+  Save(path, [&contents](TWholeFile& file) {
+    file.Write(std::string_view(contents.constData(), static_cast<std::size_t>(contents.size())));
+  });
 }
 
 void TExperimentWindow::SaveClusterScriptClick() {
@@ -771,9 +779,8 @@ void TExperimentWindow::SaveClusterScriptClick() {
   const TSweepPlan plan(*spec);
   const int shards = static_cast<int>(std::clamp<std::int64_t>(plan.Count(), 1, 16));
   const std::string out = format == TRecordFormat::Jsonl ? "sweep.jsonl" : "sweep.csv";
-  const QByteArray script =
-      QByteArray::fromStdString(SlurmScript(*spec, format, shards, 8, out));
-  if (Save(path, [&script](QIODevice& file) { file.write(script); })) {
+  const std::string script = SlurmScript(*spec, format, shards, 8, out);
+  if (Save(path, [&script](TWholeFile& file) { file.Write(script); })) {
     QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ExeOwner |
                                     QFileDevice::ExeUser);
   }

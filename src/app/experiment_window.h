@@ -27,6 +27,7 @@ class QTableWidget;
 namespace segregation {
 
 class TSweepChart;
+class TWholeFile;
 
 // Run > Experiment...: a window of its own for sweeps, many runs of every combination of
 // thresholds, agent counts and centre modes, made on worker threads while the main window's run
@@ -128,7 +129,7 @@ class TExperimentWindow final : public QWidget {
   void ShowCharts();
   // Writes a file whole or not at all, telling the reason in an error box if it
   // cannot; whether it was written.
-  bool Save(const QString& path, const std::function<void(QIODevice&)>& write);
+  bool Save(const QString& path, const std::function<void(TWholeFile&)>& write);
   // The sweep the commands and the cluster script make: the one shown, else the fields'.
   std::optional<TSweepSpec> CommandSweep();
 
