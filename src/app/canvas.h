@@ -40,7 +40,7 @@ struct TShapeStyle {
   TColor Brush;
 };
 
-// A shape with its style, as the world hands it to a surface.
+// A shape with its style, as the grid view hands it to a surface in one call.
 struct TShape {
   enum class TKind : std::uint8_t { Rectangle, Ellipse };
   TKind Kind = TKind::Rectangle;

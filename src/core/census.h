@@ -34,6 +34,8 @@ class TSatisfaction {
     set_ = true;
     return true;
   }
+  // The threshold last set, in percent.
+  double Threshold() const { return threshold_; }
   // Counts of eight neighbours lie in 0 .. 8.
   bool operator()(int same, int other) const {
     return table_[static_cast<std::size_t>(same * 9 + other)];

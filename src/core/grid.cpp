@@ -1,50 +1,58 @@
 #include "grid.h"
 
-#include <cmath>
-#include <limits>
-#include <stdexcept>
-
-#include "number_text.h"
-
 namespace segregation {
 
-TGrid::TGrid(int columns, int rows, int leastExtent) : columns_(columns), rows_(rows) {
-  // Neighbour lists hold 16-bit cell indices.
-  if (columns < leastExtent || rows < leastExtent ||
-      columns * rows > std::numeric_limits<std::uint16_t>::max() + 1) {
-    throw std::invalid_argument("grid of " + IntToStr(columns) + " x " + IntToStr(rows) +
-                                " cells is not supported");
+TGrid::TGrid(int columns, int rows, int leastExtent) : TTorus(columns, rows, leastExtent) {
+  // A step allocates nothing: room for the changes of many steps is made here.
+  changedCells_.reserve(static_cast<std::size_t>(4 * CellCount()));
+  if (TGridSurvey::Fits(columns)) {
+    survey_.emplace(columns, rows);
+    indexed_ = SurveyServes(nullptr);
   }
-  cells_.resize(static_cast<std::size_t>(CellCount()));
-  neighbours_.resize(cells_.size());
-  for (int row = 0; row < rows_; ++row) {
-    for (int column = 0; column < columns_; ++column) {
-      auto& neighbours = neighbours_[Index(column, row)];
-      std::size_t k = 0;
-      for (int dy = -1; dy <= 1; ++dy) {
-        for (int dx = -1; dx <= 1; ++dx) {
-          if (dx != 0 || dy != 0) {
-            neighbours[k++] =
-                static_cast<std::uint16_t>(Index(WrapColumn(column + dx), WrapRow(row + dy)));
-          }
-        }
+}
+
+bool TGrid::SurveyServes(const std::vector<TAgent>* agents) const {
+  if (!survey_ || plainOnly_ || !survey_->KeepsLevels() || survey_->OtherStates()) {
+    return false;
+  }
+  if (agents != nullptr) {
+    for (const TAgent& agent : *agents) {
+      if (agent.Kind != 0 && agent.Kind != 1) {
+        return false;
       }
     }
   }
+  return true;
 }
 
-int TGrid::CellDistance(int x1, int y1, int x2, int y2) {
-  const double dx = x1 - x2;
-  const double dy = y1 - y2;
-  // Nearest integer, halves to the even neighbour.
-  return static_cast<int>(std::nearbyint(std::sqrt(dx * dx + dy * dy)));
+void TGrid::TakeInEdits(const std::vector<TAgent>& agents) {
+  NoteAllChanged();
+  indexed_ = false;
+  if (survey_ && !plainOnly_) {
+    survey_->Take(Cells());
+    indexed_ = SurveyServes(&agents);
+  }
 }
 
-int TGrid::RoundedRoot(int square) {
-  // The same double as CellDistance's sum of squares: squares of grid differences are exact.
-  // The root of a whole number is never a whole number and a half (whose square would end in a
-  // quarter), so rounding halves up instead of to the even neighbour changes nothing.
-  return static_cast<int>(std::sqrt(static_cast<double>(square)) + 0.5);
+void TGrid::UsePlainRules() {
+  plainOnly_ = true;
+  indexed_ = false;
+  survey_.reset();
+}
+
+void TGrid::CountNeighbours(int column, int row) {
+  TPlainRules::CountNeighbours(*this, column, row);
+  if (indexed_) {
+    survey_->ForgetCensus();  // its sums hold the counts of the last census
+  }
+}
+
+void TGrid::NoteChangedCell(int column, int row) {
+  if (changedCells_.size() == changedCells_.capacity()) {
+    NoteAllChanged();  // more than a redraw of every cell is worth
+    return;
+  }
+  changedCells_.push_back(static_cast<int>(Index(column, row)));
 }
 
 }  // namespace segregation

@@ -203,27 +203,6 @@ bool TGridSurvey::Holds(const std::vector<TCell>& cells) const {
   return true;
 }
 
-void TGridSurvey::NotePlaced(const std::vector<TAgent>& agents) {
-  // Into the first word holding each row, then copied into the others.
-  for (const TAgent& agent : agents) {
-    assert(agent.Kind == 0 || agent.Kind == 1);
-    const std::uint64_t bits = cellBits_[static_cast<std::size_t>(agent.Column)];
-    const std::size_t word = FirstWord(agent.Row);
-    assert((occupied_[word] & bits) == 0);
-    occupied_[word] |= bits;
-    kindOne_[word] = (kindOne_[word] & ~bits) |
-                     (bits & (std::uint64_t{0} - static_cast<std::uint64_t>(agent.Kind)));
-  }
-  for (int row = 0; row < rows_; ++row) {
-    const std::size_t first = FirstWord(row);
-    ForEachWord(row, [&](std::size_t word) {
-      occupied_[word] = occupied_[first];
-      kindOne_[word] = kindOne_[first];
-    });
-  }
-  AllCensusDue();
-}
-
 void TGridSurvey::BuildDistanceLevels() {
   // A plain loop rather than minmax_element: with no positions to keep, it runs several
   // distances at a time.

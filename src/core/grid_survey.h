@@ -8,10 +8,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "agenten.h"
 #include "cell_P.h"
 #include "census.h"
-#include "grid.h"
+#include "torus.h"
 
 namespace segregation {
 
@@ -19,8 +18,9 @@ namespace segregation {
 // cell that frees keeps its bit there, which only counts with the occupied bit), and for every
 // distance the cells nearer a centre than it. The census reads neighbourhoods off them and the
 // searches for a cell to jump to read off them which cells within reach they could take, instead
-// of visiting the cells one by one. The cells stay the record: Take() reads them all, and
-// whoever changes a cell's Occupied or State afterwards passes the change on with Note().
+// of visiting the cells one by one. The cells stay the record: Take() reads them all, and the
+// grid (grid.h), through which every change of a cell's Occupied or State goes, passes each change
+// on with Note().
 //
 // Bit c + 1 of a row word stands for column c; bit 0 repeats the last column and bit columns + 1
 // the first, so that three neighbouring columns on the torus are three neighbouring bits. Words
@@ -74,10 +74,6 @@ class TGridSurvey {
   // Note() for an agent of kind `state` that left (fromColumn, fromRow) for the free cell
   // (toColumn, toRow): the one cell freed, then the other filled.
   void NoteMoved(int fromColumn, int fromRow, int toColumn, int toRow, int state);
-  // Note() for the cell of every agent of a population just placed, each agent of kind 0 or 1 on
-  // a cell of its own that the survey holds empty. A cell that fills leaves what the searches
-  // learnt true.
-  void NotePlaced(const std::vector<TAgent>& agents);
 
   // Weighs, once a step, what remembering the cells with nothing nearer a centre within reach
   // saved since the last time against what forgetting cost, and remembers them from now on only
@@ -202,7 +198,7 @@ class TGridSurvey {
   // counted again; the sums of their rows lose what those cells gave then and gain what they give
   // now. For grids whose occupied cells hold States 0 and 1 only (see OtherStates()).
   template <typename TJudge>
-  TCensusSums Census(TGrid& grid, TJudge judge);
+  TCensusSums Census(TTorus& grid, TJudge judge);
   // The next census counts every cell afresh, as after a census made without the survey.
   void ForgetCensus() {
     sums_ = {};
@@ -368,7 +364,7 @@ class TGridSurvey {
 };
 
 template <typename TJudge>
-TCensusSums TGridSurvey::Census(TGrid& grid, TJudge judge) {
+TCensusSums TGridSurvey::Census(TTorus& grid, TJudge judge) {
   assert(!otherStates_);
   // Each neighbourhood is read off the row words: the occupied cells of the cell's own kind
   // around it, itself included and then taken back out, and those of the other kind. A row whose

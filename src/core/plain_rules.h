@@ -6,32 +6,34 @@
 
 #include "agenten.h"
 #include "census.h"
-#include "grid.h"
+#include "torus.h"
 
 namespace segregation {
 
-// The census and the searches for a cell to jump to, done as the rules state them: cell by cell.
-// The grid survey (grid_survey.h) does the same work fast on grids that fit its row words; this
-// is the reference it is tested against, and what wider grids use.
+// The census and the searches for a cell to jump to, cell by cell. The grid survey
+// (grid_survey.h) does the same work fast from row words; the grid (grid.h) hands its phases this
+// instead where the survey does not serve it: grids too wide for row words, distances spread over
+// more levels than the survey keeps, kinds other than 0 and 1.
 //
-// Both offer the same operations, which the world's phases are written against:
+// Both offer the same searches, which the world's phases are written against:
 //   IsFreeStep(column, row, offsetX, offsetY): whether the cell a step of offsetX - Reach columns
 //     and offsetY - Reach rows from (column, row) leads to is free;
 //   FindFree(column, row), FindFreeNearer(column, row): the cells within a jump of (column, row)
 //     that are free, and free and nearer a centre (with a lower CenterDistance), as targets: Any
 //     says whether there is one, HoldsStep(offsetX, offsetY) whether a step leads to one;
+// and the same census, which the grid calls:
 //   Census(grid, judge): every occupied cell counts its neighbours and judge(cell) rules on the
 //     agent recorded there; returns the sums over the occupied cells.
 class TPlainRules {
  public:
   static constexpr int Reach = 10;  // the farthest a jump goes along each axis
 
-  explicit TPlainRules(const TGrid& grid) : grid_(&grid) {}
+  explicit TPlainRules(const TTorus& grid) : grid_(&grid) {}
 
   // The cells within a jump of (column, row) that `accepts` says yes to.
   template <typename TAccepts>
   struct TTargets {
-    const TGrid* Grid;
+    const TTorus* Grid;
     int Column;
     int Row;
     TAccepts Accepts;
@@ -79,7 +81,7 @@ class TPlainRules {
     return {same, other};
   }
   // Fills SameCount and OtherCount of the cell at (column, row).
-  static void CountNeighbours(TGrid& grid, int column, int row) {
+  static void CountNeighbours(TTorus& grid, int column, int row) {
     const auto [same, other] = TPlainRules(grid).NeighbourCounts(column, row);
     TCell& cell = grid.Cell(column, row);
     cell.SameCount = same;
@@ -87,7 +89,7 @@ class TPlainRules {
   }
 
   template <typename TJudge>
-  TCensusSums Census(TGrid& grid, TJudge judge) const {
+  TCensusSums Census(TTorus& grid, TJudge judge) const {
     TCensusSums sums;
     for (int row = 0; row < grid.Rows(); ++row) {
       for (int column = 0; column < grid.Columns(); ++column) {
@@ -140,7 +142,7 @@ class TPlainRules {
     return targets;
   }
 
-  const TGrid* grid_;
+  const TTorus* grid_;
 };
 
 }  // namespace segregation

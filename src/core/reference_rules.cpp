@@ -85,12 +85,12 @@ void TReferenceRules::SetupCenters() {
       cell.CenterDistance = NoCenterYet;
       cell.CellsToCenter = NoCenterYet;
       for (int k = 0; k < centers; ++k) {
-        const int distance = TGrid::CellDistance(unit * column, unit * row, unit * centerColumn[k],
-                                                 unit * centerRow[k]);
+        const int distance = TTorus::CellDistance(unit * column, unit * row, unit * centerColumn[k],
+                                                  unit * centerRow[k]);
         if (distance < cell.CenterDistance) {
           cell.CenterDistance = distance;
         }
-        const int cells = TGrid::CellDistance(column, row, centerColumn[k], centerRow[k]);
+        const int cells = TTorus::CellDistance(column, row, centerColumn[k], centerRow[k]);
         if (cells < cell.CellsToCenter) {
           cell.CellsToCenter = cells;
         }

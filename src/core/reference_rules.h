@@ -6,9 +6,9 @@
 #include "agenten.h"
 #include "cell_P.h"
 #include "census.h"
-#include "grid.h"
 #include "random_source.h"
 #include "run.h"
+#include "torus.h"
 
 namespace segregation {
 
@@ -82,7 +82,7 @@ class TReferenceRules {
   void DriftTowardCenters();
 
   // --- What is read --------------------------------------------------------------------------
-  const TGrid& Grid() const { return grid_; }
+  const TTorus& Grid() const { return grid_; }
   const TCell& Cell(int column, int row) const { return grid_.Cell(column, row); }
   const std::vector<TAgent>& Agents() const { return agents_; }
   const TRunSettings& Settings() const { return settings_; }
@@ -105,7 +105,7 @@ class TReferenceRules {
   // The cell at (column, row) is occupied by agent `index`, of its kind.
   void RecordIn(int column, int row, int index);
 
-  TGrid grid_;
+  TTorus grid_;
   TRandomSource random_;
   TRunSettings settings_;
   std::vector<TAgent> agents_;

@@ -5,16 +5,14 @@
 #include <cassert>
 #include <cmath>
 #include <limits>
-#include <type_traits>
 #include <utility>
 
 namespace segregation {
 
 TWorld::TWorld(int gridColumns, int gridRows, TRandomSource random)
-    : grid_(gridColumns, gridRows, MaxStep), random_(random), plain_(grid_) {
+    : grid_(gridColumns, gridRows, MaxStep), random_(random) {
   // A step allocates nothing: room for a population that fills the grid is made here.
   agents_.reserve(static_cast<std::size_t>(CellCount()));
-  changedCells_.reserve(static_cast<std::size_t>(4 * CellCount()));
   nearestSquare_.resize(static_cast<std::size_t>(gridColumns));
   const int farthestSquare =
       (gridColumns - 1) * (gridColumns - 1) + (gridRows - 1) * (gridRows - 1);
@@ -26,9 +24,6 @@ TWorld::TWorld(int gridColumns, int gridRows, TRandomSource random)
       rootOfSquare_[square] =
           static_cast<std::uint8_t>(TGrid::RoundedRoot(static_cast<int>(square)));
     }
-  }
-  if (TGridSurvey::Fits(gridColumns)) {
-    survey_.emplace(gridColumns, gridRows);
   }
 }
 
@@ -54,10 +49,9 @@ void TWorld::NewRun(const TRunSettings& settings) {
 }
 
 TStepRecord TWorld::Step() {
-  assert(SurveyIsCurrent());
-  RelocateOnSearch();
-  Census();
-  DriftOnSearch();
+  RelocateUnsatisfied();
+  UpdateSatisfaction();
+  DriftTowardCenters();
   ++stepCount_;
   return Record();
 }
@@ -77,50 +71,24 @@ void TWorld::SetThresholdEighths(int eighths) {
   thresholdEighths_ = eighths;
 }
 
-void TWorld::TrackChanges(bool track) {
-  trackChanges_ = track;
-  NoteAllChanged();
-}
-
-void TWorld::ClearChanges() {
-  changedCells_.clear();
-  allChanged_ = !trackChanges_;  // untracked, any cell may have changed
-}
-
-void TWorld::NoteChangedCell(int column, int row) {
-  if (changedCells_.size() == changedCells_.capacity()) {
-    NoteAllChanged();  // more than a redraw of every cell is worth
-    return;
-  }
-  changedCells_.push_back(static_cast<int>(grid_.Index(column, row)));
-}
-
-void TWorld::NoteAllChanged() {
-  changedCells_.clear();
-  allChanged_ = true;
-}
-
 // --- Setup -----------------------------------------------------------------------------------
 
 void TWorld::SetupCenters() {
   random_.StartRun();
   census_ = {};
   agentsRecorded_ = false;  // the population stays on cells emptied below
-  if (settings_.TenCenters) {
-    LayOutTenCenters();
-  } else {
-    LayOutMiddleCenter();
-  }
-  NoteAllChanged();
-  // The new distances, so that the next step finds them ready; every cell is empty now.
-  if (survey_) {
-    survey_->TakeEmpty(grid_.Cells());
-  }
+  grid_.LayOutCenters([this](TTorus& cells) {
+    if (settings_.TenCenters) {
+      LayOutTenCenters(cells);
+    } else {
+      LayOutMiddleCenter(cells);
+    }
+  });
 }
 
 template <typename TDistanceOf, typename TCellsOf>
-void TWorld::SetUpRow(int row, TDistanceOf distanceOf, TCellsOf cellsOf) {
-  TCell* cells = &grid_.Cell(0, row);
+void TWorld::SetUpRow(TTorus& torus, int row, TDistanceOf distanceOf, TCellsOf cellsOf) {
+  TCell* cells = &torus.Cell(0, row);
   for (int column = 0; column < GridColumns(); ++column) {
     TCell& cell = cells[column];
     cell.Occupied = false;
@@ -130,7 +98,7 @@ void TWorld::SetUpRow(int row, TDistanceOf distanceOf, TCellsOf cellsOf) {
   }
 }
 
-void TWorld::LayOutTenCenters() {
+void TWorld::LayOutTenCenters(TTorus& cells) {
   std::array<int, CenterCount> centerColumn{};
   std::array<int, CenterCount> centerRow{};
   for (int k = 0; k < CenterCount; ++k) {
@@ -167,7 +135,7 @@ void TWorld::LayOutTenCenters() {
       const auto root = [&](int column) {
         return int{rootOfSquare_[static_cast<std::size_t>(nearest[column])]};
       };
-      SetUpRow(row, root, root);
+      SetUpRow(cells, row, root, root);
     }
   } else {
     for (int row = 0; row < GridRows(); ++row) {
@@ -184,32 +152,32 @@ void TWorld::LayOutTenCenters() {
         }
       }
       const auto root = [&](int column) { return TGrid::RoundedRoot(nearest[column]); };
-      SetUpRow(row, root, root);
+      SetUpRow(cells, row, root, root);
     }
   }
   for (int k = 0; k < CenterCount; ++k) {
-    grid_.Cell(centerColumn[k], centerRow[k]).IsCenter = true;
+    cells.Cell(centerColumn[k], centerRow[k]).IsCenter = true;
   }
 }
 
 // The middle centre's distances are measured between the cells' pixel centres on the drawing
 // surface, ten to a cell (CellPitch): the first form's unit, which the drift compares in. The
 // distance in cells is measured between the cells themselves.
-void TWorld::LayOutMiddleCenter() {
+void TWorld::LayOutMiddleCenter(TTorus& cells) {
   constexpr int CellPitch = 10;
   const auto rounded = [](double value) { return static_cast<int>(std::nearbyint(value)); };
   const int centerColumn = rounded(GridColumns() / 2.0);
   const int centerRow = rounded(GridRows() / 2.0);
   for (int row = 0; row < GridRows(); ++row) {
     SetUpRow(
-        row,
+        cells, row,
         [&](int column) {
           return TGrid::CellDistance(CellPitch * column, CellPitch * row, CellPitch * centerColumn,
                                      CellPitch * centerRow);
         },
         [&](int column) { return TGrid::CellDistance(column, row, centerColumn, centerRow); });
   }
-  grid_.Cell(centerColumn, centerRow).IsCenter = true;
+  cells.Cell(centerColumn, centerRow).IsCenter = true;
 }
 
 void TWorld::PlaceAgents() {
@@ -217,14 +185,7 @@ void TWorld::PlaceAgents() {
   // there are none), so that no mark outlives its agent.
   for (int row = 0; row < GridRows(); ++row) {
     for (int column = 0; column < GridColumns(); ++column) {
-      TCell& cell = grid_.Cell(column, row);
-      if (cell.Occupied) {
-        cell.Occupied = false;
-        NoteChanged(column, row);
-        if (survey_) {
-          survey_->Note(column, row, cell);
-        }
-      }
+      grid_.Vacate(column, row);
     }
   }
   PlaceAgentsOnEmptyGrid();
@@ -239,18 +200,10 @@ void TWorld::PlaceAgentsOnEmptyGrid() {
     do {
       agent.Column = static_cast<int>(random_.Below(columns));
       agent.Row = static_cast<int>(random_.Below(rows));
-    } while (grid_.Cell(agent.Column, agent.Row).Occupied);
+    } while (!grid_.IsFree(agent.Column, agent.Row));
     agent.Kind = static_cast<int>(random_.Below(2));
     agent.Satisfied = false;
-    TCell& cell = grid_.Cell(agent.Column, agent.Row);
-    cell.AgentIndex = static_cast<int>(i);
-    cell.State = agent.Kind;
-    cell.Occupied = true;
-    NoteChanged(agent.Column, agent.Row);
-  }
-  // The survey takes the whole population at the end.
-  if (survey_) {
-    survey_->NotePlaced(agents_);
+    grid_.Record(agent.Column, agent.Row, static_cast<int>(i), agent.Kind);
   }
   agentsRecorded_ = true;
 }
@@ -258,38 +211,26 @@ void TWorld::PlaceAgentsOnEmptyGrid() {
 // --- The phases of a step --------------------------------------------------------------------
 
 void TWorld::RelocateUnsatisfied() {
-  assert(SurveyIsCurrent());
-  RelocateOnSearch();
-}
-
-void TWorld::RelocateOnSearch() {
-  if (survey_) {
-    Relocate(*survey_);
-  } else {
-    Relocate(plain_);
-  }
+  assert(grid_.IndexIsCurrent());
+  grid_.Searching([this](auto& search) { Relocate(search); });
 }
 
 void TWorld::UpdateSatisfaction() {
-  assert(SurveyIsCurrent());
-  Census();
+  judgedEighths_ = thresholdEighths_;
+  satisfied_.SetThreshold(TRunSettings::ThresholdPercentOf(judgedEighths_));
+  census_ = grid_.Census(satisfied_, [this](const TCell& cell) {
+    agents_[static_cast<std::size_t>(cell.AgentIndex)].Satisfied =
+        satisfied_(cell.SameCount, cell.OtherCount);
+  });
+  assert(TPlainRules(grid_).CensusHolds(agents_, satisfied_, census_));
+}
+
+void TWorld::CountNeighbours(int column, int row) {
+  grid_.CountNeighbours(column, row);
 }
 
 void TWorld::DriftTowardCenters() {
-  assert(SurveyIsCurrent());
-  DriftOnSearch();
-}
-
-void TWorld::DriftOnSearch() {
-  if (survey_ && survey_->KeepsLevels()) {
-    Drift(*survey_);
-  } else {
-    Drift(plain_);  // also where the distances spread too far for the survey's levels
-  }
-}
-
-void TWorld::UsePlainRules() {
-  survey_.reset();
+  grid_.Searching([this](auto& search) { Drift(search); });
 }
 
 // Inlined: where the compiler made a call of it, the drift phase's copy of the random source went
@@ -324,15 +265,11 @@ template <typename TVisit>
 
 template <typename TSearch>
 void TWorld::Relocate(TSearch& search) {
-  // The plain rules look at every satisfied agent's cell and mark it again; the survey knows
-  // when the population has not left the cells it is recorded in, and spares the cell loads.
-  constexpr bool Plain = std::is_same_v<TSearch, TPlainRules>;
-  if (survey_) {
-    survey_->WeighMemory();
-  }
+  // While every agent is recorded in its own cell, as placements and moves leave them, no
+  // satisfied agent's cell needs marking again, and only the unsatisfied agents are visited.
   const int population = static_cast<int>(agents_.size());
   int unsatisfied = 0;
-  if (!Plain && agentsRecorded_) {
+  if (agentsRecorded_) {
     ForEachAgent(false, [&](int i) {
       ++unsatisfied;
       RelocateAgent(search, i);
@@ -341,8 +278,8 @@ void TWorld::Relocate(TSearch& search) {
     for (int i = 0; i < population; ++i) {
       const TAgent& agent = agents_[static_cast<std::size_t>(i)];
       if (agent.Satisfied) {
-        if (!Recorded(i)) {
-          MarkCell(agent.Column, agent.Row, i);
+        if (!grid_.Records(agent.Column, agent.Row, i, agent.Kind)) {
+          grid_.Record(agent.Column, agent.Row, i, agent.Kind);
         }
       } else {
         ++unsatisfied;
@@ -356,12 +293,6 @@ void TWorld::Relocate(TSearch& search) {
     running_ = false;
     stoppedByItself_ = true;
   }
-}
-
-bool TWorld::Recorded(int index) const {
-  const TAgent& agent = agents_[static_cast<std::size_t>(index)];
-  const TCell& cell = grid_.Cell(agent.Column, agent.Row);
-  return cell.Occupied && cell.AgentIndex == index && cell.State == agent.Kind;
 }
 
 // The search of an unsatisfied agent for a free cell, and its jump there. The first try is made
@@ -418,70 +349,13 @@ template <typename TTargets>
   return found;
 }
 
-// Inlined into the phases that move agents: as a call it costs 2 to 3 % more instructions a step.
+// Inlined into the phases that move agents, as the grid's move is: as a call it costs 2 to 3 %
+// more instructions a step.
 [[gnu::always_inline]] inline void TWorld::MoveAgent(int index, int column, int row) {
   TAgent& agent = agents_[static_cast<std::size_t>(index)];
-  TCell& vacated = grid_.Cell(agent.Column, agent.Row);
-  TCell& taken = grid_.Cell(column, row);
-  assert(!taken.Occupied && "an agent moves only to a free cell");
-  vacated.Occupied = false;
-  if (survey_) {
-    survey_->NoteMoved(agent.Column, agent.Row, column, row, agent.Kind);
-  }
-  if (trackChanges_) [[unlikely]] {
-    NoteChanged(agent.Column, agent.Row);
-    NoteChanged(column, row);
-  }
+  grid_.Move(agent.Column, agent.Row, column, row, index, agent.Kind);
   agent.Column = column;
   agent.Row = row;
-  taken.AgentIndex = index;
-  taken.State = agent.Kind;
-  taken.Occupied = true;
-}
-
-void TWorld::MarkCell(int column, int row, int index) {
-  TCell& cell = grid_.Cell(column, row);
-  const int kind = agents_[static_cast<std::size_t>(index)].Kind;
-  const bool changes = !cell.Occupied || cell.State != kind;
-  const bool otherAgent = cell.AgentIndex != index;
-  cell.AgentIndex = index;
-  cell.State = kind;
-  cell.Occupied = true;
-  NoteChanged(column, row);
-  if (survey_) {
-    if (changes) {
-      survey_->Note(column, row, cell);
-    } else if (otherAgent) {
-      survey_->NoteRecord(column, row);
-    }
-  }
-}
-
-void TWorld::CountNeighbours(int column, int row) {
-  TPlainRules::CountNeighbours(grid_, column, row);
-  if (survey_) {
-    survey_->ForgetCensus();  // its sums hold the counts of the last census
-  }
-}
-
-void TWorld::Census() {
-  judgedEighths_ = thresholdEighths_;
-  if (satisfied_.SetThreshold(TRunSettings::ThresholdPercentOf(judgedEighths_)) && survey_) {
-    survey_->AllCensusDue();  // every agent is judged again
-  }
-  const auto judge = [this](const TCell& cell) {
-    agents_[static_cast<std::size_t>(cell.AgentIndex)].Satisfied =
-        satisfied_(cell.SameCount, cell.OtherCount);
-  };
-  if (survey_ && !survey_->OtherStates()) {
-    census_ = survey_->Census(grid_, judge);
-    assert(plain_.CensusHolds(agents_, satisfied_, census_));
-  } else {
-    census_ = plain_.Census(grid_, judge);
-    if (survey_) {
-      survey_->ForgetCensus();
-    }
-  }
 }
 
 template <typename TSearch>
@@ -504,35 +378,9 @@ void TWorld::Drift(TSearch& search) {
 
 // --- Changes from outside --------------------------------------------------------------------
 
-int TWorld::TEdit::AddAgent(int column, int row, int kind, bool satisfied) {
-  TAgent agent;
-  agent.Column = column;
-  agent.Row = row;
-  agent.Kind = kind;
-  agent.Satisfied = satisfied;
-  world_->agents_.push_back(agent);
-  const int index = static_cast<int>(world_->agents_.size()) - 1;
-  Mark(column, row, index);
-  return index;
-}
-
-void TWorld::TEdit::Mark(int column, int row, int index) {
-  TCell& cell = Cell(column, row);
-  cell.AgentIndex = index;
-  cell.State = Agent(index).Kind;
-  cell.Occupied = true;
-}
-
 void TWorld::TakeInEdits() {
-  if (survey_) {
-    survey_->Take(grid_.Cells());
-  }
+  grid_.TakeInEdits(agents_);
   agentsRecorded_ = false;
-  NoteAllChanged();
-}
-
-bool TWorld::SurveyIsCurrent() const {
-  return !survey_ || survey_->Holds(grid_.Cells());
 }
 
 }  // namespace segregation

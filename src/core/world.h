@@ -1,15 +1,12 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <vector>
 
 #include "agenten.h"
 #include "cell_P.h"
 #include "census.h"
 #include "grid.h"
-#include "grid_survey.h"
-#include "plain_rules.h"
 #include "random_source.h"
 #include "reference_rules.h"
 #include "run.h"
@@ -25,18 +22,19 @@ namespace segregation {
 // they choose what a reader might not expect; this class runs the same rules fast and is tested
 // against that one run for run.
 //
-// A step is three phases (Step()): relocation, where each unsatisfied agent jumps to a random free
-// cell (RelocateAgent); the census, where every agent recorded in a cell counts its neighbours
-// (TPlainRules::NeighbourCounts) and is judged (TSatisfaction); and the drift, where each
-// satisfied agent tries to jump to a free cell nearer a centre (Drift). A run stops by itself at
-// the first step that finds no agent unsatisfied (Relocate).
+// A step is three phases (Step()): RelocateUnsatisfied, where each unsatisfied agent jumps to a
+// random free cell; UpdateSatisfaction, where every agent recorded in a cell is judged by its
+// neighbours (TSatisfaction); and DriftTowardCenters, where each satisfied agent tries to jump to
+// a free cell nearer a centre. A run stops by itself at the first step that finds no agent
+// unsatisfied. The grid (grid.h) keeps the cells and their fast index and hands the phases the
+// searches that serve it; every move goes through it.
 class TWorld {
  public:
   static constexpr int CenterCount = TReferenceRules::CenterCount;
   static constexpr int MaxStep = TReferenceRules::MaxStep;
   static constexpr int JumpTries = TReferenceRules::JumpTries;
   static constexpr int DriftTries = TReferenceRules::DriftTries;
-  static_assert(TGridSurvey::Reach == MaxStep && TPlainRules::Reach == MaxStep);
+  static_assert(TGrid::Reach == MaxStep);
 
   // A world of gridColumns x gridRows cells (each at least MaxStep), empty, with no run yet. Runs
   // without a seed of their own take theirs from `random` (see TRandomSource).
@@ -84,26 +82,16 @@ class TWorld {
   const std::vector<TAgent>& Agents() const { return agents_; }
   // From now on the world keeps which cells change (off by default: a front end that draws
   // nothing pays nothing for it).
-  void TrackChanges(bool track);
+  void TrackChanges(bool track) { grid_.TrackChanges(track); }
   // Calls changed(column, row) for every cell whose occupancy, agent or centre changed since the
   // last ClearChanges() (every cell after a new run, when too many changes piled up, or when
   // changes are not tracked); a cell may come more than once. Every agent stands in a cell recorded
   // as its own, so a view that redraws these cells from their state shows the world as it is.
   template <typename TChanged>
   void ForEachChangedCell(TChanged changed) const {
-    if (allChanged_) {
-      for (int row = 0; row < GridRows(); ++row) {
-        for (int column = 0; column < GridColumns(); ++column) {
-          changed(column, row);
-        }
-      }
-      return;
-    }
-    for (const int index : changedCells_) {
-      changed(index % GridColumns(), index / GridColumns());
-    }
+    grid_.ForEachChangedCell(changed);
   }
-  void ClearChanges();
+  void ClearChanges() { grid_.ClearChanges(); }
 
   // --- The rules, one at a time ----------------------------------------------------------------
   // Empties every cell, lays out the centres of the run's centre mode and gives every cell its
@@ -122,46 +110,21 @@ class TWorld {
   void CountNeighbours(int column, int row);
   // Each satisfied agent tries DriftTries jumps to a free cell strictly nearer a centre.
   void DriftTowardCenters();
-  // From now on the phases visit the cells one by one (TPlainRules), as on grids too wide for the
-  // survey's row words: the reference the fast phases are tested against. The same seed gives
-  // the same run.
-  void UsePlainRules();
+  // From now on the census and the searches visit the cells one by one (TPlainRules), as on
+  // grids too wide for the fast index's row words. The same seed gives the same run.
+  void UsePlainRules() { grid_.UsePlainRules(); }
   TRandomSource& Random() { return random_; }
 
-  // --- Changes from outside ----------------------------------------------------------------
-  // Cells and agents edited by hand, as tests build worlds: while the edit lasts its Cell() and
-  // Agent() may be written freely; when it ends, the world takes in what changed.
-  class TEdit {
-   public:
-    explicit TEdit(TWorld& world) : world_(&world) {}
-    ~TEdit() { world_->TakeInEdits(); }
-    TEdit(const TEdit&) = delete;
-    TEdit& operator=(const TEdit&) = delete;
-
-    TCell& Cell(int column, int row) { return world_->grid_.Cell(column, row); }
-    TAgent& Agent(int index) { return world_->agents_[static_cast<std::size_t>(index)]; }
-    std::vector<TAgent>& Agents() { return world_->agents_; }
-    // Appends an agent of the given kind at (column, row) and records it in that cell, as the
-    // phases mark cells. Returns its index.
-    int AddAgent(int column, int row, int kind, bool satisfied = false);
-    // Records agent `index` in the cell at (column, row), as the phases mark cells.
-    void Mark(int column, int row, int index);
-
-   private:
-    TWorld* world_;
-  };
-  TEdit Edit() { return TEdit(*this); }
-
  private:
-  // The relocation and the drift on the survey where it serves them, else on the plain rules.
-  void RelocateOnSearch();
-  void DriftOnSearch();
-  // The phases on a search and census machinery: the grid survey, or the plain rules.
+  // Cells and agents written by hand, as tests build worlds (tests/support/world_edit.h); the
+  // world takes in what changed when the edit ends (TakeInEdits).
+  friend class TWorldEdit;
+
+  // The relocation and the drift on the searches the grid hands them.
   template <typename TSearch>
   void Relocate(TSearch& search);
   template <typename TSearch>
   void RelocateAgent(TSearch& search, int index);
-  void Census();
   template <typename TSearch>
   void Drift(TSearch& search);
 
@@ -177,33 +140,20 @@ class TWorld {
   // be mispredicted wherever satisfied and unsatisfied agents mix.
   template <typename TVisit>
   void ForEachAgent(bool satisfied, TVisit visit);
-  // The move bookkeeping: clears the agent's cell, moves the agent to the free cell (column, row)
-  // and records it there.
+  // The move: the agent leaves its cell for the free cell (column, row) and is recorded there.
   void MoveAgent(int index, int column, int row);
-  // Records agent `index` in the cell at (column, row) from within the phases.
-  void MarkCell(int column, int row, int index);
-  // Whether the agent is recorded in its cell, as the phases keep every agent.
-  bool Recorded(int index) const;
-  void NoteChanged(int column, int row) {
-    if (trackChanges_ && !allChanged_) {
-      NoteChangedCell(column, row);
-    }
-  }
-  void NoteChangedCell(int column, int row);
-  void NoteAllChanged();
 
-  void LayOutTenCenters();
-  void LayOutMiddleCenter();
+  void LayOutTenCenters(TTorus& cells);
+  void LayOutMiddleCenter(TTorus& cells);
   // Empties each cell of a row, no centre, and gives it the distance distanceOf(column) and its
   // distance in cells cellsOf(column).
   template <typename TDistanceOf, typename TCellsOf>
-  void SetUpRow(int row, TDistanceOf distanceOf, TCellsOf cellsOf);
+  void SetUpRow(TTorus& cells, int row, TDistanceOf distanceOf, TCellsOf cellsOf);
   // PlaceAgents() once every cell is empty.
   void PlaceAgentsOnEmptyGrid();
-  // After edits from outside: the survey is taken afresh and no agent is trusted to be recorded.
+  // After edits from outside: the grid takes in its cells afresh and no agent is trusted to be
+  // recorded.
   void TakeInEdits();
-  // Whether the survey holds what the cells hold (for assertions).
-  bool SurveyIsCurrent() const;
 
   TGrid grid_;
   TRandomSource random_;
@@ -220,19 +170,11 @@ class TWorld {
   // Sums of the last census over the occupied cells, for the measures.
   TCensusSums census_;
 
-  // The grid in row words; none on grids too wide for them, which go by the plain rules.
-  std::optional<TGridSurvey> survey_;
-  TPlainRules plain_;
   // Every agent is recorded in its own cell, as a placement leaves the population and the
   // phases keep it, so relocation finds no satisfied agent's cell to mark again. False from an
   // edit or a centre setup (which empties the cells under the population) until the next
   // placement.
   bool agentsRecorded_ = false;
-
-  // The cells changed since ClearChanges(), when tracked; all of them after a new run.
-  bool trackChanges_ = false;
-  bool allChanged_ = true;
-  std::vector<int> changedCells_;
 
   // Room for the smallest squared distance to a centre of each cell of a row, during a setup.
   std::vector<int> nearestSquare_;

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "form_support.h"
+#include "world_edit.h"
 #include "pixel_checks.h"
 #include "world_checks.h"
 #include "world_fixture.h"
@@ -223,7 +224,7 @@ class Threshold : public FormTest, public ::testing::WithParamInterface<TThresho
   // other, all alone on the grid otherwise: satisfied after a census?
   bool SatisfiedAmid(int like, int unlike) {
     {
-      auto edit = World().Edit();
+      auto edit = test::Edit(World());
       edit.Agents().clear();
       for (int row = 0; row < World().GridRows(); ++row) {
         for (int column = 0; column < World().GridColumns(); ++column) {

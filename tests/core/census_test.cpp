@@ -121,7 +121,7 @@ TEST(Census, OnlyOccupiedCellsAreCounted) {
   f.PutAgent(10, 10, 0);
   const int leaver = f.PutAgent(11, 10, 0);
   {
-    auto edit = f.World.Edit();
+    auto edit = test::Edit(f.World);
     edit.Cell(11, 10).Occupied = false;  // as when an agent has moved on
     edit.Agent(leaver).Row = 30;
   }

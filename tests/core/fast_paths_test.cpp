@@ -177,7 +177,7 @@ TEST_P(FastPaths, StepsAsThePlainPhasesDo) {
       if (step == 50) {  // an agent's flag written from outside, which the census puts right
         for (TWorld* world : {&fast, &plain}) {
           if (!world->Agents().empty()) {
-            world->Edit().Agent(0).Satisfied = !world->Agents()[0].Satisfied;
+            test::Edit(*world).Agent(0).Satisfied = !world->Agents()[0].Satisfied;
           }
         }
       }
@@ -233,7 +233,7 @@ TEST(FastPaths, ADriftBlockedUntilACellIsFreedFromOutside) {
   }
   // The agent on (24, 21), 41 pixels out, leaves without the world's help.
   {
-    auto edit = f.World.Edit();
+    auto edit = test::Edit(f.World);
     edit.Cell(24, 21).Occupied = false;
     edit.Agent(f.World.Cell(24, 21).AgentIndex).Row = 0;
   }
@@ -254,7 +254,7 @@ TEST(FastPaths, TheCensusSeesKindsChangedFromOutside) {
   f.World.UpdateSatisfaction();
   EXPECT_EQ(f.World.Cell(10, 10).SameCount, 1);
   {
-    auto edit = f.World.Edit();
+    auto edit = test::Edit(f.World);
     edit.Cell(11, 11).State = 1;
     edit.Agent(neighbour).Kind = 1;
   }
@@ -262,7 +262,7 @@ TEST(FastPaths, TheCensusSeesKindsChangedFromOutside) {
   EXPECT_EQ(f.World.Cell(10, 10).SameCount, 0);
   EXPECT_EQ(f.World.Cell(10, 10).OtherCount, 1);
   // A kind other than 0 and 1 is a kind of its own.
-  f.World.Edit().Cell(11, 11).State = 7;
+  test::Edit(f.World).Cell(11, 11).State = 7;
   f.PutAgent(9, 9, 7);
   f.World.UpdateSatisfaction();
   EXPECT_EQ(f.World.Cell(10, 10).SameCount, 0);

@@ -62,7 +62,7 @@ TEST(Relocation, SatisfiedAgentsStayAndReMarkTheirCells) {
   f.PutAgent(3, 4, 0, true);
   f.PutAgent(30, 31, 1, true);
   {
-    auto edit = f.World.Edit();
+    auto edit = test::Edit(f.World);
     edit.Cell(3, 4).AgentIndex = 1;  // a stale record is put right
     edit.Cell(3, 4).State = 1;
   }
@@ -114,7 +114,7 @@ TEST(Relocation, ASatisfiedAgentMarksItsCellEmptiedFromOutside) {
   const auto satisfied =
       std::find_if(agents.begin(), agents.end(), [](const TAgent& a) { return a.Satisfied; });
   ASSERT_NE(satisfied, agents.end());
-  f.World.Edit().Cell(satisfied->Column, satisfied->Row).Occupied = false;
+  test::Edit(f.World).Cell(satisfied->Column, satisfied->Row).Occupied = false;
   f.World.RelocateUnsatisfied();
   EXPECT_TRUE(f.World.Cell(satisfied->Column, satisfied->Row).Occupied);
   EXPECT_TRUE(SatisfiedAgentsAreRecorded(f.World));
@@ -130,7 +130,7 @@ TEST(Relocation, ASatisfiedAgentMarksItsCellAgainAfterAHandMarkGaveItAway) {
   }
   ASSERT_GE(satisfied.size(), 2u);
   const TAgent& loser = f.World.Agents()[static_cast<std::size_t>(satisfied[1])];
-  f.World.Edit().Mark(loser.Column, loser.Row, satisfied[0]);
+  test::Edit(f.World).Mark(loser.Column, loser.Row, satisfied[0]);
   f.World.RelocateUnsatisfied();
   EXPECT_EQ(f.World.Cell(loser.Column, loser.Row).AgentIndex, satisfied[1]);
 }

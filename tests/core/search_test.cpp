@@ -225,7 +225,7 @@ TEST(SearchMemory, AJumpTakesACellFreedByAnotherAgentsJump) {
   ASSERT_EQ(w.Agent(mover).Row, 10);
   ASSERT_GT(w.Agent(leaver).Column, 20) << "the leaver's only free cells lie beyond column 20";
   ASSERT_FALSE(w.World.Cell(20, 10).Occupied);
-  w.World.Edit().Agent(leaver).Satisfied = true;  // it stays now
+  test::Edit(w.World).Agent(leaver).Satisfied = true;  // it stays now
   for (int i = 0; i < 1000 && w.Agent(mover).Column == 10; ++i) {
     w.World.RelocateUnsatisfied();
   }

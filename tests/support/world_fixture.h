@@ -6,13 +6,14 @@
 
 #include "run.h"
 #include "world.h"
+#include "world_edit.h"
 
 namespace segregation::test {
 
 // Appends an agent of the given kind at (column, row) to the world's population and records it
 // in its cell, as an edit from outside the world's phases. Returns its index.
 inline int PutAgent(TWorld& world, int column, int row, int kind, bool satisfied = false) {
-  return world.Edit().AddAgent(column, row, kind, satisfied);
+  return test::Edit(world).AddAgent(column, row, kind, satisfied);
 }
 
 // Settings of the given agent count, centre mode and threshold.
