@@ -42,7 +42,7 @@ TEST(Population, AddedAgentsLeaveNoStaleMarks) {
   for (const TAgent& agent : f.World.Agents()) {
     held.emplace_back(agent.Column, agent.Row);
   }
-  f.World.Edit().Agents().resize(500);
+  test::Edit(f.World).Agents().resize(500);
   f.World.PlaceAgents();
   ASSERT_EQ(f.World.Agents().size(), 500u);
   EXPECT_TRUE(test::OccupancyIsSound(f.World));
@@ -54,6 +54,32 @@ TEST(Population, AddedAgentsLeaveNoStaleMarks) {
     f.World.CountNeighbours(agent.Column, agent.Row);  // one by one
     ASSERT_EQ(same, cell.SameCount) << "(" << agent.Column << ", " << agent.Row << ")";
     ASSERT_EQ(other, cell.OtherCount) << "(" << agent.Column << ", " << agent.Row << ")";
+  }
+}
+
+// A population placed anew on a world whose agents are mostly satisfied: every agent starts
+// unsatisfied again, the next relocation finds them all unsatisfied, and a census judges every
+// agent by its new neighbours.
+TEST(Population, PlacedAnewEveryAgentIsUnsatisfiedAgain) {
+  test::TWorldFixture f;
+  f.Settings.ThresholdEighths = 2;
+  f.Start();
+  for (int step = 0; step < 30; ++step) {
+    f.World.Step();
+  }
+  ASSERT_GT(f.World.SatisfiedCount(), 600) << "a world whose agents are mostly satisfied";
+  f.World.PlaceAgents();
+  for (const TAgent& agent : f.World.Agents()) {
+    ASSERT_FALSE(agent.Satisfied);
+  }
+  EXPECT_TRUE(test::OccupancyIsSound(f.World));
+  const TStepRecord record = f.World.Step();
+  EXPECT_EQ(record.Satisfied, 0);
+  EXPECT_EQ(record.Unsatisfied, 800);
+  f.World.UpdateSatisfaction();
+  for (const TAgent& agent : f.World.Agents()) {
+    const TCell& cell = f.World.Cell(agent.Column, agent.Row);
+    ASSERT_EQ(agent.Satisfied, TSatisfaction::Satisfied(cell.SameCount, cell.OtherCount, 25.0));
   }
 }
 

@@ -1,6 +1,7 @@
 // The step cycle and run control: counting, stopping, new runs, pausing.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -22,11 +23,7 @@ TEST(Step, CountsEachStepAndGivesItsRecord) {
   EXPECT_EQ(first.Unsatisfied, 800);
   const TStepRecord second = f.World.Step();
   EXPECT_EQ(second.Step, 2);
-  EXPECT_EQ(second.Satisfied, f.World.SatisfiedCount());
-  EXPECT_EQ(second.Unsatisfied, f.World.UnsatisfiedCount());
   EXPECT_EQ(second.Satisfied + second.Unsatisfied, 800);
-  EXPECT_EQ(second.LikeShare, f.World.LikeShare());
-  EXPECT_EQ(second.MeanCenterDistance, f.World.MeanCenterDistance());
   EXPECT_GT(second.LikeShare, 0);
 }
 
@@ -102,6 +99,69 @@ TEST(Step, AtThreshold100TheRunNeverStops) {
     f.World.Step();
     ASSERT_TRUE(f.World.Running());
     ASSERT_EQ(f.World.UnsatisfiedCount(), 800);
+  }
+}
+
+// A threshold moved between steps counts from the next census on: until that census the record
+// of the last step keeps the threshold its census judged by, and the next step's record gives
+// the new one, with counts judged by it.
+TEST(Step, ARecordGivesTheThresholdItsCensusJudgedBy) {
+  test::TWorldFixture f;
+  f.Settings.ThresholdEighths = 3;
+  f.Start();
+  for (int step = 0; step < 40; ++step) {
+    f.World.Step();
+  }
+  ASSERT_EQ(f.World.Record().ThresholdEighths, 3);
+  f.World.SetThresholdEighths(8);
+  EXPECT_EQ(f.World.ThresholdEighths(), 8);
+  EXPECT_EQ(f.World.Record().ThresholdEighths, 3) << "no census has judged by 8/8 yet";
+  const TStepRecord judgedBefore = f.World.Step();
+  EXPECT_EQ(judgedBefore.ThresholdEighths, 8);
+  EXPECT_EQ(f.World.Record().ThresholdEighths, 8);
+  // The relocation of that step still went by the flags of the census at 3/8; the next one goes
+  // by 8/8, at which nobody is satisfied.
+  EXPECT_GT(judgedBefore.Satisfied, 0);
+  EXPECT_EQ(f.World.Step().Satisfied, 0);
+}
+
+// A new run without a seed of its own takes a fresh one from the world's source, and its
+// settings give that seed: a new run with them is the same run again. A seeded source gives its
+// runs seed, seed + 2, ...; a source from the clock a fresh seed each run.
+TEST(RunControl, ANewRunWithoutASeedTakesAFreshOneAndKeepsIt) {
+  TWorld seeded(40, 40, TRandomSource::Seeded(1000));
+  TWorld fromClock(40, 40);
+  for (TWorld* world : {&seeded, &fromClock}) {
+    std::vector<std::uint64_t> seeds;
+    for (int run = 0; run < 3; ++run) {
+      world->NewRun(test::SettingsOf(500, run % 2 == 0, 4));
+      ASSERT_TRUE(world->Settings().Seed.has_value());
+      EXPECT_EQ(*world->Settings().Seed, world->RunSeed());
+      EXPECT_LE(world->RunSeed(), MaxSeed);
+      seeds.push_back(world->RunSeed());
+    }
+    EXPECT_NE(seeds[0], seeds[1]);
+    EXPECT_NE(seeds[1], seeds[2]);
+    if (world == &seeded) {
+      EXPECT_EQ(seeds, (std::vector<std::uint64_t>{1000, 1002, 1004}));
+    }
+    std::vector<TStepRecord> first;
+    for (int step = 0; step < 50; ++step) {
+      first.push_back(world->Step());
+    }
+    const TRunSettings again = world->Settings();
+    TWorld other(40, 40, TRandomSource::Seeded(1));
+    other.NewRun(again);
+    world->NewRun(again);
+    EXPECT_EQ(world->RunSeed(), seeds[2]);
+    EXPECT_EQ(other.RunSeed(), seeds[2]);
+    for (int step = 0; step < 50; ++step) {
+      const TStepRecord mine = world->Step();
+      const TStepRecord theirs = other.Step();
+      ASSERT_EQ(mine.Satisfied, first[static_cast<std::size_t>(step)].Satisfied) << step;
+      ASSERT_EQ(mine.LikeShare, first[static_cast<std::size_t>(step)].LikeShare) << step;
+      ASSERT_EQ(theirs.LikeShare, mine.LikeShare) << step;
+    }
   }
 }
 
