@@ -211,3 +211,30 @@ def test_ctrl_c_stops_a_world_run_after_a_whole_step():
         print(again.equals(records))
         """)
     assert out.splitlines() == ["interrupted", "True True True", "True"]
+
+
+def test_python_code_runs_on_while_a_sweep_makes_its_runs(monkeypatch):
+    from segregation import _sweep
+    counted = []
+    count = 0
+
+    class Watching:
+        def __init__(self, total, wanted):
+            pass
+
+        def show(self, finished):
+            counted.append(count)
+
+        def close(self):
+            pass
+
+    monkeypatch.setattr(_sweep, "_Progress", Watching)
+    sweeping = threading.Thread(target=segregation.sweep,
+                                kwargs=dict(threshold=8, runs=40, max_steps=3000, seed=1, jobs=2))
+    sweeping.start()
+    while sweeping.is_alive():
+        count += 1
+    sweeping.join()
+    # The progress is shown now and then while the runs are made: in between, this thread went on.
+    assert len(counted) >= 3
+    assert counted[-1] > counted[0]

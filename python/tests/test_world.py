@@ -2,6 +2,7 @@
 runs, the grid, the threshold moved as the track bar moves it."""
 
 import io
+import pathlib
 import re
 
 import numpy
@@ -146,6 +147,34 @@ def test_moving_the_threshold_judges_the_next_steps_by_it_and_the_export_names_t
     assert {k: v for k, v in records.attrs.items() if k != "stopped"} == again.attrs
 
 
+# An export of the window itself: 600 agents, ten centres, 3/8, set up with seed 20261219 and
+# stepped by hand (Run > Step), the track bar moved two places right before step 6, to its left
+# end (Home) before step 15 and one place right before step 31, exported after step 40.
+WINDOW_EXPORT = pathlib.Path(__file__).parent / "data" / "window-600-ten-3-seed-20261219-moved.csv"
+
+
+def test_moves_of_the_threshold_give_the_windows_export():
+    world = segregation.World(agents=600, threshold=3, centres="ten", seed=20261219)
+    moves = {6: 5, 15: 0, 31: 1}
+    for step in range(1, 41):
+        if step in moves:
+            world.threshold = moves[step]
+        world.step()
+    kept = WINDOW_EXPORT.read_text()
+    made = world.export_text()
+    # The steps' lines byte for byte, and what the comment lines say.
+    assert made[made.index("\nstep,"):] == kept[kept.index("\nstep,"):]
+    window = segregation.read_records(WINDOW_EXPORT)
+    pandas.testing.assert_frame_equal(world.records(), window, check_exact=True)
+    assert window.attrs["threshold_moves"] == [(6, 5), (15, 0), (31, 1)]
+    attrs = dict(world.records().attrs)
+    assert attrs.pop("stopped") is False
+    for name in ("program", "records_version"):  # of the version the file was written in
+        attrs.pop(name, None)
+        window.attrs.pop(name)
+    assert attrs == window.attrs
+
+
 @pytest.mark.parametrize("call, message", [
     (lambda: segregation.World(agents=1601), "--agents '1601': '1601' agents do not fit on the 1600 cells"),
     (lambda: segregation.World(agents=-1), "--agents '-1': an agent count is 0 or more"),
@@ -192,3 +221,20 @@ def test_without_pandas_frames_are_numpy_record_arrays(monkeypatch):
     monkeypatch.undo()
     frame = segregation.run(seed=5, max_steps=10)
     assert (made.like_share == frame["like_share"].to_numpy()).all()
+
+
+def test_a_world_running_in_one_thread_refuses_calls_from_another():
+    import threading
+    world = segregation.World(threshold=8, seed=6)
+    running = threading.Thread(target=world.run, kwargs=dict(max_steps=40000))
+    running.start()
+    refused = None
+    while running.is_alive() and refused is None:
+        try:
+            world.threshold = 4
+        except ValueError as error:
+            refused = str(error)
+    running.join()
+    assert refused == "this world is running in another thread"
+    records = world.records()
+    assert list(records["step"]) == list(range(1, world.step_count + 1))
