@@ -98,7 +98,7 @@ def sweep(agents=800, threshold=3, centres="ten", runs=None, seed=None, max_step
 
     try:
         made = _core._sweep(agents, threshold, centres, runs, seed, run_seeds, max_steps,
-                            bool(steps), jobs, show)
+                            bool(steps), jobs, show if progress else None)
     finally:
         if bar is not None:
             bar.close()

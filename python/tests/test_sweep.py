@@ -2,6 +2,7 @@
 of threads and from several Python threads at once, and stops on Ctrl-C."""
 
 import os
+import select
 import signal
 import subprocess
 import sys
@@ -159,6 +160,9 @@ def interrupted(script):
     process = subprocess.Popen([sys.executable, "-c", textwrap.dedent(script)],
                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
                                env=os.environ)
+    if not select.select([process.stdout], [], [], 60)[0]:
+        process.kill()
+        pytest.fail("it did not begin: " + process.communicate()[1])
     assert process.stdout.readline() == "begun\n"
     process.send_signal(signal.SIGINT)
     try:
@@ -170,8 +174,9 @@ def interrupted(script):
     return out
 
 
-def test_ctrl_c_stops_a_sweep_and_returns_nothing():
-    out = interrupted("""
+@pytest.mark.parametrize("progress", [True, False])
+def test_ctrl_c_stops_a_sweep_and_returns_nothing(progress):
+    out = interrupted(f"""
         import sys, threading, time, segregation
         frame = None
         def say():
@@ -180,7 +185,8 @@ def test_ctrl_c_stops_a_sweep_and_returns_nothing():
         threading.Thread(target=say).start()
         start = time.monotonic()
         try:
-            frame = segregation.sweep(threshold=8, runs=100000, max_steps=3000, seed=1, jobs=2)
+            frame = segregation.sweep(threshold=8, runs=100000, max_steps=3000, seed=1, jobs=2,
+                                      progress={progress})
         except KeyboardInterrupt:
             print("interrupted after", round(time.monotonic() - start), "s")
         print("frame", frame)
@@ -213,28 +219,19 @@ def test_ctrl_c_stops_a_world_run_after_a_whole_step():
     assert out.splitlines() == ["interrupted", "True True True", "True"]
 
 
-def test_python_code_runs_on_while_a_sweep_makes_its_runs(monkeypatch):
-    from segregation import _sweep
-    counted = []
-    count = 0
-
-    class Watching:
-        def __init__(self, total, wanted):
-            pass
-
-        def show(self, finished):
-            counted.append(count)
-
-        def close(self):
-            pass
-
-    monkeypatch.setattr(_sweep, "_Progress", Watching)
-    sweeping = threading.Thread(target=segregation.sweep,
-                                kwargs=dict(threshold=8, runs=40, max_steps=3000, seed=1, jobs=2))
-    sweeping.start()
-    while sweeping.is_alive():
-        count += 1
+def test_python_code_runs_on_while_a_sweep_makes_its_runs():
+    # With a switch interval this long, a thread that holds the GIL keeps it until it waits: this
+    # thread, waiting for the sweep's thread to start, runs again only once the sweep lets go of
+    # the GIL, or once the sweep's thread has ended.
+    made = []
+    sweeping = threading.Thread(target=lambda: made.append(segregation.sweep(
+        threshold=8, runs=24, max_steps=3000, seed=1, jobs=2, progress=False)))
+    interval = sys.getswitchinterval()
+    sys.setswitchinterval(1000)
+    try:
+        sweeping.start()
+        during = not made
+    finally:
+        sys.setswitchinterval(interval)
     sweeping.join()
-    # The progress is shown now and then while the runs are made: in between, this thread went on.
-    assert len(counted) >= 3
-    assert counted[-1] > counted[0]
+    assert during and len(made[0]) == 24
