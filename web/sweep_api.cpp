@@ -58,6 +58,11 @@ enum TSummaryField {
   SummaryStepsMedian,
   SummaryStepsQ3,
   SummaryLikeShareMean,
+  SummaryLikeShareStandardError,
+  SummaryLikeShareQ1,
+  SummaryLikeShareMedian,
+  SummaryLikeShareQ3,
+  SummaryMeanCenterDistance,
   SummaryFields
 };
 std::array<double, SummaryFields> summaryNumbers{};
@@ -223,7 +228,8 @@ double* sw_outcome() {
   return outcomeNumbers.data();
 }
 
-// Adds the run whose numbers sw_outcome() holds to its setting's summary.
+// Adds the run whose numbers sw_outcome() holds to its setting's summary. Runs are added in the
+// sweep's order, so that the figures are the runner's to the last bit.
 void sw_summary_add() {
   TRunRecord record;
   record.Seed = static_cast<std::uint64_t>(outcomeNumbers[OutcomeSeed]);
@@ -244,12 +250,19 @@ const double* sw_summary(int setting) {
   const TSettingSummary& summary = summaries[static_cast<std::size_t>(setting)];
   const double none = std::numeric_limits<double>::quiet_NaN();
   const auto steps = summary.StepQuartiles();
+  const auto likeShares = summary.LikeShareQuartiles();
+  const bool runs = summary.Runs > 0;
   summaryNumbers = {static_cast<double>(summary.Runs),
                     summary.StoppedShare(),
                     steps ? (*steps)[0] : none,
                     steps ? (*steps)[1] : none,
                     steps ? (*steps)[2] : none,
-                    summary.Runs > 0 ? summary.MeanLikeShare() : none};
+                    runs ? summary.MeanLikeShare() : none,
+                    summary.LikeShareStandardError().value_or(none),
+                    likeShares ? (*likeShares)[0] : none,
+                    likeShares ? (*likeShares)[1] : none,
+                    likeShares ? (*likeShares)[2] : none,
+                    runs ? summary.MeanCenterDistance() : none};
   return summaryNumbers.data();
 }
 }

@@ -76,6 +76,11 @@ const Columns = [
   ['median', (s, m) => Plain(m.stepsMedian)],
   ['q3', (s, m) => Plain(m.stepsQ3)],
   ['like share', (s, m) => Percent(m.likeShareMean)],
+  ['\u00b1 s.e.', (s, m) => Plain(m.likeShareStandardError)],
+  ['q1', (s, m) => Percent(m.likeShareQ1)],
+  ['median', (s, m) => Percent(m.likeShareMedian)],
+  ['q3', (s, m) => Percent(m.likeShareQ3)],
+  ['centre distance', (s, m) => Plain(m.meanCentreDistance)],
 ];
 
 export class Experiment {
@@ -286,7 +291,7 @@ export class Experiment {
       workers: [],
       next: 0,          // the next run to hand out
       finished: 0,
-      pending: new Map(),  // records of runs finished ahead of the next in order
+      pending: new Map(),  // runs finished ahead of the next in order
       inOrder: 0,       // runs whose records are in the pieces
       pieces: [],
       piece: '',
@@ -337,19 +342,27 @@ export class Experiment {
     }
   }
 
-  // A finished run: its records in the sweep's order, its numbers to its setting's summary and
-  // its runs.
+  // A finished run. Its records, its numbers for its setting's summary and its row go on in the
+  // sweep's order, once every run before it is in.
   take(sweep, index, text, numbers) {
-    sweep.pending.set(index, text);
+    sweep.pending.set(index, { text, numbers });
+    sweep.finished += 1;
     while (sweep.pending.has(sweep.inOrder)) {
-      sweep.piece += sweep.pending.get(sweep.inOrder);
+      const run = sweep.pending.get(sweep.inOrder);
       sweep.pending.delete(sweep.inOrder);
       sweep.inOrder += 1;
+      sweep.piece += run.text;
       if (sweep.piece.length >= PieceLength) {
         sweep.pieces.push(sweep.piece);
         sweep.piece = '';
       }
+      this.count(sweep, run.numbers);
     }
+    this.showSoon(sweep);
+  }
+
+  // A run in its setting's summary and among its runs.
+  count(sweep, numbers) {
     this.sweep.addToSummary(numbers);
     const run = Outcome(numbers);
     let runs = sweep.runs[run.setting];
@@ -364,9 +377,7 @@ export class Experiment {
     runs.steps[run.run] = run.steps;
     runs.likeShare[run.run] = run.likeShare;
     runs.made[run.run] = 1;
-    sweep.finished += 1;
     sweep.changed.add(run.setting);
-    this.showSoon(sweep);
   }
 
   finish(sweep, partial) {
@@ -374,6 +385,11 @@ export class Experiment {
       worker.terminate();
     }
     sweep.workers = [];
+    // The runs done after one still missing count too, still in the sweep's order.
+    for (const index of [...sweep.pending.keys()].sort((a, b) => a - b)) {
+      this.count(sweep, sweep.pending.get(index).numbers);
+    }
+    sweep.pending.clear();
     sweep.partial = partial;
     sweep.ended = performance.now();
     if (!partial) {
@@ -508,11 +524,13 @@ export class Experiment {
       if (m.runs > 0) {
         lines.get(key).points.push({
           eighths: setting.thresholdEighths,
-          like: { mean: m.likeShareMean, q1: NaN, q3: NaN },
+          like: { mean: m.likeShareMean, q1: m.likeShareQ1, q3: m.likeShareQ3 },
           steps: { median: m.stepsMedian, q1: m.stepsQ1, q3: m.stepsQ3 },
           text: `${ThresholdText(setting.thresholdEighths)}: ${m.runs} runs, ` +
                 `${Percent(100 * m.stoppedShare)} stopped, steps median ${Plain(m.stepsMedian)} ` +
-                `(${Plain(m.stepsQ1)} to ${Plain(m.stepsQ3)}), like share ${Percent(m.likeShareMean)}`,
+                `(${Plain(m.stepsQ1)} to ${Plain(m.stepsQ3)}), like share ${Percent(m.likeShareMean)} ` +
+                `\u00b1 ${Plain(m.likeShareStandardError)} (${Percent(m.likeShareQ1)} to ` +
+                `${Percent(m.likeShareQ3)})`,
         });
       }
     });

@@ -13,7 +13,8 @@ export const CentreModes = ['ten', 'middle', 'both'];
 const OutcomeFields = ['setting', 'run', 'seed', 'stopped', 'steps', 'satisfied', 'unsatisfied',
   'likeShare', 'meanCentreDistance', 'thresholdEighths', 'firstLikeShare'];
 const SummaryFields = ['runs', 'stoppedShare', 'stepsQ1', 'stepsMedian', 'stepsQ3',
-  'likeShareMean'];
+  'likeShareMean', 'likeShareStandardError', 'likeShareQ1', 'likeShareMedian', 'likeShareQ3',
+  'meanCentreDistance'];
 
 export class Sweep {
   constructor(module) {
@@ -91,7 +92,8 @@ export class Sweep {
     return { text, numbers: Float64Array.from(this.outcomeNumbers()) };
   }
 
-  // Adds a run's numbers (as makeRun gave them, in any copy of the module) to its setting.
+  // Adds a run's numbers (as makeRun gave them, in any copy of the module) to its setting; runs
+  // are added in the sweep's order, as the runner adds them.
   addToSummary(numbers) {
     this.outcomeNumbers().set(numbers);
     this.module._sw_summary_add();

@@ -98,10 +98,51 @@ async function RunSweep(page, sweep) {
   await Workers(page, 0, 'after the sweep');
 }
 
-// The results table's rows as the runner's summary writes them: cells joined by single blanks.
+// The results table's rows, each an array of its cells' texts.
 async function TableRows(page) {
   return page.evaluate(() => [...document.querySelectorAll('#ex_rows tr')].map((row) =>
-    [...row.children].map((cell) => cell.textContent).join(' ')));
+    [...row.children].map((cell) => cell.textContent)));
+}
+
+// The columns the runner's summary has too, as it writes them: cells joined by single blanks.
+const RunnerColumns = 9;
+const AsRunner = (rows) => rows.map((cells) => cells.slice(0, RunnerColumns).join(' '));
+
+// What the page shows of the like share at the end and the centre distance, computed here from
+// the runner's records of the runs of each setting, in the rows' order: mean, standard error,
+// quartiles, mean centre distance.
+function FiguresOf(records) {
+  const lines = records.trim().split('\n');
+  const names = lines[2].split(',');
+  const field = (name) => names.indexOf(name);
+  const settings = new Map();
+  for (const line of lines.slice(3)) {
+    const values = line.split(',');
+    const key = values.slice(0, 3).join(',');
+    if (!settings.has(key)) {
+      settings.set(key, { like: [], distance: [] });
+    }
+    settings.get(key).like.push(Number(values[field('like_share')]));
+    settings.get(key).distance.push(Number(values[field('mean_centre_distance')]));
+  }
+  const percent = (v) => `${v.toFixed(1)}%`;
+  const plain = (v) => String(Math.round(v * 100) / 100);
+  const quartile = (sorted, q) => {
+    const place = ((sorted.length - 1) * q) / 4;
+    const below = Math.floor(place);
+    const above = Math.min(below + 1, sorted.length - 1);
+    return sorted[below] + (place - below) * (sorted[above] - sorted[below]);
+  };
+  return [...settings.values()].map(({ like, distance }) => {
+    const n = like.length;
+    const mean = like.reduce((sum, v) => sum + v, 0) / n;
+    const error = n > 1 ? Math.sqrt(like.reduce((sum, v) => sum + (v - mean) ** 2, 0) / (n - 1) / n)
+                        : NaN;
+    const sorted = [...like].sort((a, b) => a - b);
+    return [percent(mean), n > 1 ? plain(error) : '\u2013',
+            ...[1, 2, 3].map((q) => percent(quartile(sorted, q))),
+            plain(distance.reduce((sum, v) => sum + v, 0) / n)].join(' ');
+  });
 }
 
 // The runner's summary rows, their first ten words (the columns the page shows), a missing
@@ -139,8 +180,12 @@ ExperimentTest('a sweep\'s records are the runner\'s file byte for byte, its tab
       const line = theirs.findIndex((text, i) => text !== ours[i]);
       throw new Failure(`${what} differs at line ${line + 1}: runner ${theirs[line]}, page ${ours[line]}`);
     }
-    Same((await TableRows(page)).join('\n'), SummaryRows(runner.summary).join('\n'),
-         `the table of ${what}`);
+    const rows = await TableRows(page);
+    Same(AsRunner(rows).join('\n'), SummaryRows(runner.summary).join('\n'), `the table of ${what}`);
+    if (!sweep.series && !sweep.jsonl) {
+      Same(rows.map((cells) => cells.slice(RunnerColumns - 1).join(' ')).join('\n'),
+           FiguresOf(runner.records).join('\n'), `the like shares and distances of ${what}`);
+    }
     const options = runner.records.match(/records \d+ (--[^"\n]*)/)[1];
     Same(await page.textContent('#ex_command'),
          `segregation-batch ${options}${sweep.jsonl ? ' --format jsonl' : ''} ` +
@@ -212,7 +257,7 @@ ExperimentTest('Cancel ends every worker at once; what was done stays shown, mar
         'the partial look');
   Same(await page.isDisabled('#ex_download'), true, 'Download Records of a partial sweep');
   const rows = await TableRows(page);
-  const runs = rows.reduce((sum, row) => sum + Number(row.split(' ')[4]), 0);
+  const runs = rows.reduce((sum, cells) => sum + Number(cells[3]), 0);
   Same(runs, finished, 'the runs the table counts');
   Same(await page.isDisabled('#ex_run'), false, 'Run after Cancel');
 });
