@@ -276,11 +276,15 @@ void TForm1::NewRun(std::optional<std::uint64_t> seed) {
 }
 
 void TForm1::RepeatRun() {
+  SetUpRun([this] { return world_->Settings(); });
+}
+
+void TForm1::SetUpRun(const std::function<TRunSettings()>& read) {
   if (Released()) {
     return;
   }
-  Handle([this] {
-    const TRunSettings settings = world_->Settings();
+  Handle([this, &read] {
+    const TRunSettings settings = read();
     Edit_anzAg->setText(QString::number(settings.Agents));
     CB_mCent->setChecked(settings.TenCenters);
     TrB_thresh->setValue(settings.ThresholdEighths);

@@ -79,6 +79,9 @@ class TForm1 final : public QWidget {
   // Sets up the current run again: its seed and the settings it was set up with, which the
   // controls show again (a threshold moved during the run goes back to where the run started).
   void RepeatRun();
+  // Sets up a run with the settings `read` gives, the controls showing them; an error it raises
+  // is shown, and nothing changes then.
+  void SetUpRun(const std::function<TRunSettings()>& read);
   // Pauses or resumes the run.
   void B_stopClick();
   // One step, then its counts are plotted.

@@ -34,6 +34,7 @@
 #include "experiment_window.h"
 #include "number_text.h"
 #include "repaint_pacer.h"
+#include "run_link.h"
 #include "run_data.h"
 
 namespace segregation {
@@ -307,15 +308,23 @@ void TMainWindow::SetupWithSeedClick() {
   QInputDialog dialog(this);
   dialog.setFont(font());
   dialog.setWindowTitle(QStringLiteral("Setup with Seed"));
-  dialog.setLabelText(QStringLiteral("Seed (a whole number from 0 to 9007199254740991):"));
+  dialog.setLabelText(
+      QStringLiteral("Seed (a whole number from 0 to 9007199254740991), or a run's link:"));
   dialog.setInputMode(QInputDialog::TextInput);
   dialog.setTextValue(QString::number(Form->World().RunSeed()));
   if (dialog.exec() != QDialog::Accepted) {
     return;
   }
+  const std::string typed = dialog.textValue().toStdString();
+  // A run's link, pasted in place of a seed, sets up the run it names: its settings, which the
+  // controls then show, and its seed (a fresh one if it gives none).
+  if (IsRunLink(typed)) {
+    Form->SetUpRun([&typed, this] { return ReadRunLink(typed, Form->World().CellCount()); });
+    return;
+  }
   std::uint64_t seed = 0;
   try {
-    seed = SeedFromText(dialog.textValue().toStdString());
+    seed = SeedFromText(typed);
   } catch (const TSettingsError& error) {
     Form->ShowError(error);
     return;

@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QSlider>
 #include <algorithm>
+#include <optional>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -210,6 +211,84 @@ TEST_F(MainWindowTest, SeedDialogOpensWithTheCurrentSeed) {
   EXPECT_EQ(dialogs.SeedOffered, QString::number(fresh));
   EXPECT_EQ(dialogs.SeedDialogs, 2);
 }
+
+struct TLinkCase {
+  const char* Name;
+  const char* Pasted;  // into the seed dialog
+  const char* Agents;  // the count field shows afterwards
+  int ThresholdEighths;
+  bool TenCenters;
+  std::optional<std::uint64_t> Seed;  // none: a fresh one
+  const char* Refusal;                // the error box's text, for a link refused
+
+  friend void PrintTo(const TLinkCase& tested, std::ostream* out) { *out << tested.Name; }
+};
+
+class PastedLink : public MainWindowTest, public ::testing::WithParamInterface<TLinkCase> {};
+
+// A run's link pasted in place of a seed sets up the run it names, the controls showing its
+// settings (a part left out takes the form's default), and that run is the runner's run of its
+// seed; a link that cannot be read is refused with its control's message and changes nothing.
+TEST_P(PastedLink, SetsUpTheRunItNamesOrIsRefused) {
+  const TLinkCase& tested = GetParam();
+  form->Edit_anzAg->setText("1100");  // not the link's, nor the defaults
+  QTest::keyClick(form->TrB_thresh, Qt::Key_End);
+  form->CB_mCent->setChecked(false);
+  window->A_step->trigger();
+  const test::TRunState before = test::TRunState::Of(*form);
+  const std::uint64_t seedBefore = form->World().RunSeed();
+  dialogs.SeedText = tested.Pasted;
+  window->A_setupWithSeed->trigger();
+  ASSERT_EQ(dialogs.SeedDialogs, 1);
+  if (tested.Refusal != nullptr) {
+    ExpectErrorBox(boxes.Take(), tested.Refusal);
+    test::ExpectSameRun(before, test::TRunState::Of(*form));
+    EXPECT_EQ(form->World().RunSeed(), seedBefore);
+    EXPECT_EQ(form->Edit_anzAg->text(), "1100");
+    EXPECT_EQ(form->TrB_thresh->value(), 8);
+    EXPECT_FALSE(form->CB_mCent->isChecked());
+    return;
+  }
+  ASSERT_TRUE(form->Running());
+  window->A_startStop->trigger();
+  EXPECT_EQ(form->Edit_anzAg->text(), tested.Agents);
+  EXPECT_EQ(form->TrB_thresh->value(), tested.ThresholdEighths);
+  EXPECT_EQ(form->CB_mCent->isChecked(), tested.TenCenters);
+  if (tested.Seed) {
+    EXPECT_EQ(form->World().RunSeed(), *tested.Seed);
+  } else {
+    EXPECT_NE(form->World().RunSeed(), seedBefore);
+  }
+  TRunSettings settings;
+  settings.Agents = std::stoi(tested.Agents);
+  settings.ThresholdEighths = tested.ThresholdEighths;
+  settings.TenCenters = tested.TenCenters;
+  settings.Seed = form->World().RunSeed();
+  std::vector<TStepRecord> runner;
+  MakeRun(settings, 40, [&runner](const TStepRecord& step) { runner.push_back(step); });
+  EXPECT_TRUE(SameRecords(StepThrough(static_cast<int>(runner.size())), runner));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Links, PastedLink,
+    ::testing::Values(
+        TLinkCase{"Whole", "#agents=500&threshold=5&centres=middle&seed=123", "500", 5, false,
+                  123, nullptr},
+        TLinkCase{"PageAddress", " http://127.0.0.1:8000/#seed=9007199254740991&agents=300",
+                  "300", 3, true, 9007199254740991ULL, nullptr},
+        TLinkCase{"NoSeed", "agents=0x20&centres=ten", "32", 3, true, std::nullopt, nullptr},
+        TLinkCase{"NegativeCount", "#agents=-5&threshold=0&seed=4", "0", 0, true, 4, nullptr},
+        TLinkCase{"CountNoInteger", "#agents=abc&seed=1", "", 0, false, std::nullopt,
+                  "'abc' is not a valid integer value."},
+        TLinkCase{"ThresholdTooHigh", "#threshold=9", "", 0, false, std::nullopt,
+                  "'9' is not a valid threshold: give a whole number of eighths from 0 to 8."},
+        TLinkCase{"SeedTooLarge", "#seed=9007199254740992", "", 0, false, std::nullopt,
+                  "'9007199254740992' is not a valid seed: give a whole number from 0 to "
+                  "9007199254740991."},
+        TLinkCase{"UnknownPart", "#speed=2", "", 0, false, std::nullopt,
+                  "'speed=2' is not a part of a run's link: give agents, threshold, centres or "
+                  "seed, as in agents=800&threshold=3&centres=ten&seed=123."}),
+    [](const auto& tested) { return std::string(tested.param.Name); });
 
 }  // namespace
 }  // namespace segregation
