@@ -17,6 +17,7 @@
 
 #include "grid_view.h"
 #include "number_text.h"
+#include "track_bar.h"
 
 namespace segregation {
 namespace {
@@ -93,6 +94,15 @@ QChar WidestDigit(const QLabel* label) {
   return widest;
 }
 
+// What the chart's lines show, whatever its caption says.
+QString ChartToolTip(bool likeShareShown) {
+  QString tip = QStringLiteral("Per step: satisfied agents in red, unsatisfied agents in green");
+  if (likeShareShown) {
+    tip += QStringLiteral(", the share of like neighbours in blue (in %, on the right)");
+  }
+  return tip + QStringLiteral("; steps 1 to 499");
+}
+
 }  // namespace
 
 QFont InterfaceFont(int pixels) {
@@ -141,7 +151,7 @@ void TForm1::CreateControls() {
   Lbl_P = NewLabel(this, "___", {526, 61, 15, 12});
   Label5 = NewLabel(this, "%", {546, 61, 10, 12});
 
-  TrB_thresh = new QSlider(Qt::Horizontal, this);
+  TrB_thresh = new TTrackBar(this);
   TrB_thresh->setGeometry(424, 80, 153, 41);
   TrB_thresh->setRange(0, 8);
   TrB_thresh->setSingleStep(1);
@@ -173,6 +183,24 @@ void TForm1::CreateControls() {
        {lbl_Steps, lbl_timesteps, Label1, Lbl_B, Label2, Lbl_P, Label5, Lbl_TextAnzahl}) {
     SetCaption(label, label->text());
   }
+
+  // What each control does, shown when the pointer rests on it.
+  B_setup->setToolTip("Sets up a new run: new centres and a new population, with the agent count "
+                      "and the centre mode set here");
+  B_stop->setToolTip("Pauses the run, or resumes it");
+  CB_mCent->setToolTip("Checked, the next setup spreads ten centres at random; unchecked, the "
+                       "middle cell is the only centre");
+  TrB_thresh->setToolTip("The threshold, in eighths: an agent is satisfied when more than this "
+                         "share of its occupied neighbours is of its own kind; a move counts from "
+                         "the next step on");
+  Edit_anzAg->setToolTip(QString::fromUtf8("The number of agents for the next setup, 0 to %1; "
+                                           "Return sets up")
+                             .arg(grid_view::GridExtent(ZeichenPanel->width()) *
+                                  grid_view::GridExtent(ZeichenPanel->height())));
+  ZeichenPanel->setToolTip("The grid: grey cells, red centres, the agents of the two kinds as "
+                           "black and white discs");
+  RChart1->setToolTip(ChartToolTip(false));
+  lbl_Steps->setToolTip("The steps of the run so far");
 
   ZeichenPanel->setFocusPolicy(Qt::NoFocus);
   setTabOrder(B_setup, B_stop);
@@ -398,6 +426,7 @@ void TForm1::SetLikeShareShown(bool shown) {
   }
   likeShareShown_ = shown;
   RChart1->ShowSecondaryVerticalScale(shown);
+  RChart1->setToolTip(ChartToolTip(shown));
   ReplotRun();
 }
 

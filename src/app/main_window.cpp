@@ -97,8 +97,13 @@ TMainWindow::TMainWindow(QWidget* parent) : QMainWindow(parent) {
     dialog.setFont(font());
     return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
   };
-  Form = new TForm1(this);
-  setCentralWidget(Form);
+  // The form shows as far as its controls reach, with the margin it has at its left: the band
+  // below its chart, which holds nothing, gives way to the status bar.
+  auto* formArea = new QWidget(this);
+  Form = new TForm1(formArea);
+  formArea->setFixedSize(Form->width(), Form->childrenRect().bottom() + 1 +
+                                            Form->ZeichenPanel->x());
+  setCentralWidget(formArea);
   setWindowTitle(Form->windowTitle());
   setFont(Form->font());
   CreateMenus();

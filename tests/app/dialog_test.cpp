@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QToolTip>
 #include <vector>
 
 #include "experiment.h"
@@ -32,6 +33,7 @@ TEST_F(MainWindowTest, MenusAndDialogsUseTheFormsFont) {
   const QFont font = form->font();
   ASSERT_EQ(font.pixelSize(), TForm1::FontPixels);
   EXPECT_TRUE(FormsFont(window->menuBar()->font(), font, "menu bar"));
+  EXPECT_TRUE(FormsFont(QToolTip::font(), font, "tooltips"));
   const QList<QMenu*> menus = window->menuBar()->findChildren<QMenu*>();
   ASSERT_GE(menus.size(), 5);  // File, Run and its Speed, View, Help
   for (const QMenu* menu : menus) {

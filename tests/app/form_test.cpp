@@ -18,12 +18,14 @@
 #include <QStyle>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 #include <string>
 #include <vector>
 
 #include "form_support.h"
 #include "world_edit.h"
 #include "pixel_checks.h"
+#include "track_bar.h"
 #include "world_checks.h"
 #include "world_fixture.h"
 
@@ -551,6 +553,66 @@ TEST_F(RunningFormTest, ClosingARunningWindowReleasesItsParts) {
   EXPECT_TRUE(panel.isNull()) << "the drawing panel goes with the window";
   EXPECT_TRUE(view.isNull());
   QTest::qWait(50);  // nothing left to tick or repaint
+}
+
+// The track bar's tick marks sit just below its thumb and groove, one per eighth under each of
+// the thumb's places, not along the control's bottom edge.
+TEST_F(FormTest, TrackBarsTicksSitByItsGroove) {
+  ShowForm();
+  const QImage bar = form->TrB_thresh->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const QColor background = form->TrB_thresh->palette().color(QPalette::Window);
+  const auto isTick = [&bar](int x, int y) { return bar.pixelColor(x, y).lightness() < 80; };
+  int bodyBottom = -1;  // the lowest row of the groove and thumb
+  int tickTop = -1;
+  int tickBottom = -1;
+  for (int y = 0; y < bar.height(); ++y) {
+    for (int x = 0; x < bar.width(); ++x) {
+      if (isTick(x, y)) {
+        tickTop = tickTop < 0 ? y : tickTop;
+        tickBottom = y;
+      } else if (tickTop < 0 && bar.pixelColor(x, y) != background) {
+        bodyBottom = y;
+      }
+    }
+  }
+  ASSERT_GE(bodyBottom, 0);
+  ASSERT_GT(tickTop, bodyBottom);
+  EXPECT_LE(tickTop - bodyBottom, TTrackBar::TickGap + 2);
+  EXPECT_EQ(tickBottom - tickTop + 1, TTrackBar::TickLength);
+  EXPECT_LT(tickBottom, bar.height() - 4) << "the ticks lie along the bottom edge";
+  // Nine marks, the first and last under the thumb at 0/8 and 8/8, evenly spaced.
+  std::vector<int> marks;
+  for (int x = 0; x < bar.width(); ++x) {
+    if (isTick(x, tickTop) && (x == 0 || !isTick(x - 1, tickTop))) {
+      marks.push_back(x);
+    }
+  }
+  ASSERT_EQ(marks.size(), 9u);
+  for (std::size_t i = 1; i < marks.size(); ++i) {
+    EXPECT_NEAR(marks[i] - marks[i - 1], (marks.back() - marks.front()) / 8.0, 1.0) << i;
+  }
+}
+
+// Every control says what it does when the pointer rests on it.
+TEST_F(FormTest, ControlsHaveTooltips) {
+  ShowForm();
+  for (QWidget* control :
+       std::vector<QWidget*>{form->B_setup, form->B_stop, form->CB_mCent, form->TrB_thresh,
+                             form->Edit_anzAg, form->ZeichenPanel, form->RChart1,
+                             form->lbl_Steps}) {
+    EXPECT_FALSE(control->toolTip().isEmpty()) << control->metaObject()->className();
+  }
+  EXPECT_TRUE(form->Edit_anzAg->toolTip().contains("1600"));
+  EXPECT_FALSE(form->RChart1->toolTip().contains("blue"));
+  form->SetLikeShareShown(true);
+  EXPECT_TRUE(form->RChart1->toolTip().contains("blue"));
+  // Shown where the pointer rests.
+  const QPoint at(10, 10);
+  QHelpEvent help(QEvent::ToolTip, at, form->B_setup->mapToGlobal(at));
+  QApplication::sendEvent(form->B_setup, &help);
+  EXPECT_TRUE(QTest::qWaitFor([] { return QToolTip::isVisible(); }, 2000));
+  EXPECT_EQ(QToolTip::text(), form->B_setup->toolTip());
+  QToolTip::hideText();
 }
 
 }  // namespace

@@ -23,13 +23,23 @@ using test::TextOfFile;
 // --- The window ----------------------------------------------------------------------------------
 
 TEST_F(MainWindowTest, HoldsTheFormUnchangedBetweenItsMenuBarAndStatusBar) {
-  EXPECT_EQ(window->centralWidget(), form);
+  EXPECT_EQ(form->parentWidget(), window->centralWidget());
   EXPECT_EQ(form->size(), QSize(800, 482));
   EXPECT_EQ(form->B_setup->geometry(), QRect(428, 8, 75, 25));
   EXPECT_EQ(window->windowTitle(), "Segregation by Move ");
-  EXPECT_EQ(form->mapTo(window.get(), QPoint(0, 0)).y(), window->menuBar()->height());
-  EXPECT_EQ(window->height(), window->menuBar()->height() + 482 + window->statusBar()->height());
+  EXPECT_EQ(form->mapTo(window.get(), QPoint(0, 0)), QPoint(0, window->menuBar()->height()));
   EXPECT_EQ(window->width(), 800);
+  // The form shows down to 8 pixels below its chart, as its grid stands 8 pixels from its left
+  // edge; the band below, where it holds nothing, gives way to the status bar.
+  const int shown = form->RChart1->geometry().bottom() + 1 + 8;
+  EXPECT_EQ(shown, 456);
+  EXPECT_EQ(window->centralWidget()->size(), QSize(800, shown));
+  EXPECT_EQ(window->statusBar()->geometry().top(), window->menuBar()->height() + shown);
+  EXPECT_EQ(window->height(), window->menuBar()->height() + shown + window->statusBar()->height());
+  for (const QWidget* control : form->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    EXPECT_TRUE(QRect(0, 0, 800, shown).contains(control->geometry()))
+        << control->metaObject()->className();
+  }
   std::vector<QString> menus;
   for (QAction* menu : window->menuBar()->actions()) {
     menus.push_back(menu->text());
