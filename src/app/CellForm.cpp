@@ -169,6 +169,7 @@ void TForm1::CreateControls() {
   RChart1->setGeometry(416, 128, 369, 320);
   RChart1->setFont(InterfaceFont(ChartFontPixels));
   RChart1->SetCaption(QString::fromUtf8(ChartCaption));
+  RChart1->SetSecondaryVerticalUnit(QStringLiteral("%"));  // the like share's
 
   Timer1 = new QTimer(this);
   Timer1->setInterval(FastestStepMilliseconds);
@@ -379,11 +380,13 @@ void TForm1::RestartChart() {
   prevLikeShare_ = 0;
   RChart1->ClearElements();
   RChart1->MovePen(0, 0);
+  RChart1->SetNote(QString());
 }
 
 void TForm1::PlotStep(const TStepRecord& record) {
   const int step = record.Step;
   if (step >= RChart1->ScaleHigh(TScalePair::Primary, TAxis::Horizontal)) {
+    RChart1->SetNote(QString::fromUtf8(PastTheChartNote));
     return;
   }
   const double satisfied = record.Satisfied;

@@ -37,6 +37,9 @@ class TForm1 final : public QWidget {
   static constexpr const char* ChartCaption =
       "rot : Durchschnittswert  ||  gr\u00fcn : \u00c4nderungsrate";
   static constexpr int PlottedSteps = 500;  // the chart's horizontal extent
+  // Shown below the chart once a run goes on past its last plotted step.
+  static constexpr const char* PastTheChartNote =
+      "the run went on past step 499: later steps are not plotted";
   static constexpr int FontPixels = 10;
   static constexpr int ChartFontPixels = 11;
   static constexpr int MaxErrorTextPixels = 600;     // wider messages are shortened in the box

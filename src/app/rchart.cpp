@@ -119,6 +119,18 @@ void TRChart::SetCaption(const QString& caption) {
   Changed();
 }
 
+void TRChart::SetNote(const QString& note) {
+  if (note != note_) {
+    note_ = note;
+    Changed();
+  }
+}
+
+void TRChart::SetSecondaryVerticalUnit(const QString& unit) {
+  secondaryUnit_ = unit;
+  Changed();
+}
+
 void TRChart::ShowSecondaryVerticalScale(bool shown) {
   if (shown == secondaryShown_) {
     return;
@@ -165,6 +177,7 @@ void TRChart::paintEvent(QPaintEvent* /*event*/) {
                     QRectF(QPointF(plot.topLeft()) * plot_.devicePixelRatio(),
                            QSizeF(plot.size()) * plot_.devicePixelRatio()));
   PaintCaption(painter);
+  PaintNote(painter);
   PaintHorizontalScale(painter);
   PaintVerticalScale(painter, TScalePair::Primary);
   if (secondaryShown_) {
@@ -202,6 +215,19 @@ void TRChart::PaintCaption(QPainter& painter) const {
   const int top = plot.top() - CaptionRise;
   painter.setPen(Qt::black);
   painter.drawText(left, top + metrics.ascent(), caption_);
+}
+
+void TRChart::PaintNote(QPainter& painter) const {
+  if (note_.isEmpty()) {
+    return;
+  }
+  const QFontMetrics metrics(font());
+  const QRect plot = PlotArea();
+  // Below the scale's labels, in the bottom margin's last line.
+  const int top = height() - metrics.height() - 1;
+  painter.setPen(Qt::black);
+  painter.drawText(plot.right() + 1 - metrics.horizontalAdvance(note_), top + metrics.ascent(),
+                   note_);
 }
 
 void TRChart::PaintHorizontalScale(QPainter& painter) const {
@@ -243,6 +269,11 @@ void TRChart::PaintVerticalScale(QPainter& painter, TScalePair pair) const {
     const int labelWidth = metrics.horizontalAdvance(tick.Label);
     const int labelLeft = left ? x - MajorTick - LabelGap - labelWidth : x + MajorTick + LabelGap;
     painter.drawText(labelLeft, baseline, tick.Label);
+  }
+  if (!left && !secondaryUnit_.isEmpty()) {
+    // Above the scale, level with the caption.
+    painter.drawText(x + MajorTick + LabelGap, PlotArea().top() - CaptionRise + metrics.ascent(),
+                     secondaryUnit_);
   }
 }
 

@@ -82,6 +82,11 @@ class TRChart final : public QWidget {
   void ShowChart();
 
   void SetCaption(const QString& caption);
+  // A line of text below the horizontal scale, ending at the plot area's right edge; empty, none.
+  void SetNote(const QString& note);
+  const QString& Note() const { return note_; }
+  // The unit of the secondary vertical scale's values, shown above that scale when it is shown.
+  void SetSecondaryVerticalUnit(const QString& unit);
   // Shows the secondary vertical scale on the plot area's right, the margin there widened to
   // hold its labels; hidden, the chart is laid out as without it.
   void ShowSecondaryVerticalScale(bool shown);
@@ -113,6 +118,7 @@ class TRChart final : public QWidget {
   void Changed();
 
   void PaintCaption(QPainter& painter) const;
+  void PaintNote(QPainter& painter) const;
   void PaintHorizontalScale(QPainter& painter) const;
   // A vertical scale beside the plot area: the primary one on its left, the secondary on its
   // right.
@@ -132,6 +138,8 @@ class TRChart final : public QWidget {
   QColor dataColor_ = Qt::black;
   TScalePair selected_ = TScalePair::Primary;
   QString caption_;
+  QString note_;
+  QString secondaryUnit_;
   bool secondaryShown_ = false;
   TRepaintRequest repaint_;
   // The plot area as last painted, white, framed, with elements [0, plotted_) drawn in order.

@@ -422,6 +422,30 @@ TEST_F(FormTest, StepFourHundredNinetyNineIsTheLastPlotted) {
   EXPECT_EQ(form->lbl_Steps->text(), "501");
 }
 
+// Once a run goes on past step 499, a line below the chart says that its later steps are not
+// plotted; a new run takes it away again.
+TEST_F(FormTest, ChartSaysWhenARunWentPastItsLastPlottedStep) {
+  ShowForm();
+  NewPausedRun("40");
+  QTest::keyClick(form->TrB_thresh, Qt::Key_End);  // 8/8: the run never stops by itself
+  const QRect below(0, form->RChart1->height() - 20, form->RChart1->width(), 20);
+  const auto noteInk = [this, &below] {
+    return test::DarkPixels(form->RChart1->grab().toImage(), below);
+  };
+  Steps(499);
+  EXPECT_EQ(form->RChart1->Note(), "");
+  EXPECT_TRUE(noteInk().isEmpty());
+  Steps(1);
+  EXPECT_EQ(form->RChart1->Note(), TForm1::PastTheChartNote);
+  const QRect ink = noteInk();
+  ASSERT_FALSE(ink.isEmpty());
+  EXPECT_LE(ink.right(), form->RChart1->PlotArea().right());  // ends with the plot area
+  EXPECT_GT(ink.width(), 150);
+  Click(form->B_setup);
+  EXPECT_EQ(form->RChart1->Note(), "");
+  EXPECT_TRUE(noteInk().isEmpty());
+}
+
 TEST_F(FormTest, VerticalBoundFollowsTheAgentCountOnlyOnSetup) {
   TypeAgentCount("300");
   Steps(2);

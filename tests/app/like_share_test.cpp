@@ -50,13 +50,24 @@ TEST_F(MainWindowTest, LikeShareSeriesIsDrawnOnlyWhenSwitchedOn) {
   EXPECT_TRUE(form->RChart1->SecondaryVerticalScaleShown());
   const QImage shown = form->RChart1->grab().toImage();
   EXPECT_FALSE(test::PixelsOfColor(shown, QColor(0, 0, 255), form->RChart1->PlotArea()).isEmpty());
-  // The like share's scale, 0 to 100, stands on the right of the plot area.
-  EXPECT_FALSE(test::DarkPixels(
-                   shown, QRect(QPoint(form->RChart1->PlotArea().right() + 3, 0), QPoint(368, 319)))
-                   .isEmpty());
+  // The like share's scale, 0 to 100, stands on the right of the plot area, its unit "%" above
+  // it beside the caption.
+  const QRect plot = form->RChart1->PlotArea();
+  EXPECT_FALSE(
+      test::DarkPixels(shown, QRect(QPoint(plot.right() + 3, plot.top()), QPoint(368, 319)))
+          .isEmpty());
+  const QRect unit = QRect(QPoint(plot.right() + 3, 0), QPoint(368, plot.top() - 2));
+  const QRect percent = test::DarkPixels(shown, unit);
+  EXPECT_FALSE(percent.isEmpty());
+  EXPECT_GE(percent.width(), 5);
 
   QTest::keySequence(form->Edit_anzAg, QKeySequence("Ctrl+L"));
   EXPECT_FALSE(form->RChart1->SecondaryVerticalScaleShown());
+  const QRect hiddenPlot = form->RChart1->PlotArea();
+  EXPECT_TRUE(test::DarkPixels(form->RChart1->grab().toImage(),
+                               QRect(QPoint(hiddenPlot.right() + 3, 0),
+                                     QPoint(368, hiddenPlot.top() - 2)))
+                  .isEmpty());
   EXPECT_TRUE(blue().empty());
   StepThrough(1);
   // Off, the chart is what it would have been had the series never been shown.
