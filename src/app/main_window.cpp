@@ -429,9 +429,22 @@ QString TMainWindow::HowItWorksText() {
       "takes the first free cell that lies strictly nearer one of the centres: ten random "
       "centres, or the middle cell alone.</p>"
       "<p><b>Stop rule.</b> The run stops by itself at the first step in which no agent is "
-      "unsatisfied. The chart plots the satisfied agents in red and the unsatisfied in green; "
-      "the status bar shows the share of like neighbours (similar) and the mean distance of the "
-      "agents from their nearest centre.</p>");
+      "unsatisfied; the status bar then says \"stopped by itself\", where a run paused by "
+      "start / stop says \"paused\".</p>"
+      "<p><b>The grid.</b> Grey cells, red centre cells (an agent may stand on one), and the "
+      "agents of the two kinds as black and white discs.</p>"
+      "<p><b>The chart.</b> Its caption is the form's own German text, <i>rot : "
+      "Durchschnittswert || gr\u00fcn : \u00c4nderungsrate</i> (red: mean value, green: rate of "
+      "change). What its lines show, step by step from step 1 to step 499:</p>"
+      "<ul><li><b>red</b>: the number of satisfied agents,</li>"
+      "<li><b>green</b>: the number of unsatisfied agents, both against the scale on the left, "
+      "from 0 to the agent count,</li>"
+      "<li><b>blue</b> (View &gt; Show Similar Share in Chart): the share of like neighbours, "
+      "in %, against the scale on the right.</li></ul>"
+      "<p>A run that goes on past step 499 is not plotted further; a line below the chart says "
+      "so. The status bar shows the agent count of the run, the counts and the share of like "
+      "neighbours (similar) of the last step, the mean distance of the agents from their nearest "
+      "centre, the speed and the seed.</p>");
 }
 
 }  // namespace segregation

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTextDocument>
 #include <QToolTip>
 #include <vector>
 
@@ -97,6 +98,28 @@ TEST_F(MainWindowTest, CancelInADialogLeavesTheRunAsItWas) {
     seen.push_back(step);
   }
   EXPECT_TRUE(SameRecords(seen, again));
+}
+
+// Help > How the Model Works says what the chart's lines really show, beside its caption, which
+// stays the form's German text; and what the grid's colours are.
+TEST_F(MainWindowTest, HelpSaysWhatTheChartsLinesShow) {
+  QTest::keySequence(form->Edit_anzAg, QKeySequence("F1"));
+  const std::vector<test::TBoxSeen> seen = boxes.Take();
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].Title, "How the Model Works");
+  QTextDocument rendered;
+  rendered.setHtml(seen[0].Text);
+  const QString help = rendered.toPlainText().simplified();
+  EXPECT_EQ(form->RChart1->Caption(), QString::fromUtf8(TForm1::ChartCaption));
+  for (const char* said :
+       {"rot : Durchschnittswert || gr\u00fcn : \u00c4nderungsrate",
+        "red: the number of satisfied agents", "green: the number of unsatisfied agents",
+        "blue (View > Show Similar Share in Chart): the share of like neighbours, in %, against "
+        "the scale on the right",
+        "step 1 to step 499", "past step 499", "black and white discs", "red centre cells",
+        "stopped by itself", "paused"}) {
+    EXPECT_TRUE(help.contains(QString::fromUtf8(said))) << said;
+  }
 }
 
 }  // namespace
