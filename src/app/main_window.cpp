@@ -356,10 +356,7 @@ void TMainWindow::ExperimentClick() {
 }
 
 void TMainWindow::SetUpRun(const TRunSettings& settings) {
-  Form->Edit_anzAg->setText(QString::number(settings.Agents));
-  Form->CB_mCent->setChecked(settings.TenCenters);
-  Form->TrB_thresh->setValue(settings.ThresholdEighths);
-  Form->NewRun(settings.Seed);
+  Form->SetUpRun([&settings] { return settings; });
 }
 
 // --- File ----------------------------------------------------------------------------------------
