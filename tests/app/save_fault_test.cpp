@@ -6,13 +6,16 @@
 #include <QAction>
 #include <QDir>
 #include <QFileInfo>
+#include <cerrno>
 #include <functional>
+#include <iostream>
 #include <ostream>
 #include <stdexcept>
 #include <tuple>
 
 #include "run_data.h"
 #include "scratch_mount.h"
+#include "whole_file.h"
 
 namespace segregation {
 namespace {
@@ -139,6 +142,115 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& tested) {
       return std::string(std::get<0>(tested.param).Name) + "_" + std::get<1>(tested.param).Name;
     });
+
+// What a save writes on a disk with room for only part of it: the first bytes fit, the write
+// that reaches past them is short, and the next one finds the disk full. The save is refused
+// with the reason the system gives, the older file keeps its contents and a new name gets no
+// file. The chart at a screen scale of 2 (QT_SCALE_FACTOR=2, as ctest runs it once more) has four
+// times the pixels. (The surface's picture, some 4 KB, fits in the one page of room a tmpfs can
+// leave; the full disk of SaveFault refuses it.)
+class SaveOnADiskWithRoomForPart : public MainWindowTest,
+                                   public ::testing::WithParamInterface<TSaveAction> {};
+
+TEST_P(SaveOnADiskWithRoomForPart, IsRefusedAsAFullDiskKeepingTheOlderFile) {
+  constexpr qint64 Room = 4096;
+  StepThrough(350);
+  // The file as it is written where there is room, to know that it does not fit.
+  dialogs.FilePath = folder.filePath("whole");
+  (window.get()->*GetParam().Action)->trigger();
+  ASSERT_TRUE(boxes.Take().empty());
+  const qint64 size = QFileInfo(dialogs.FilePath).size();
+  ASSERT_GT(size, Room) << "the file fits in the room left; scale " << window->devicePixelRatio();
+  std::cout << GetParam().Name << " writes " << size << " bytes at screen scale "
+            << window->devicePixelRatio() << "\n";
+
+  for (const QString& name : {QStringLiteral("older"), QStringLiteral("new")}) {
+    test::TScratchMount scratch(16);
+    if (!scratch.Ready()) {
+      GTEST_SKIP() << "needs root for a scratch file system: " << scratch.Problem();
+    }
+    const QByteArray older = "contents of an older file\n";
+    {
+      QFile file(scratch.FilePath("older"));
+      ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(older) == older.size());
+    }
+    ASSERT_TRUE(scratch.LeaveRoom("filler", Room));
+    dialogs.FilePath = scratch.FilePath(name);
+    (window.get()->*GetParam().Action)->trigger();
+    ExpectErrorBox(boxes.Take(),
+                   "'" + dialogs.FilePath + "' could not be written: No space left on device.");
+    const QDir::Filters everything = QDir::AllEntries | QDir::Hidden | QDir::System |
+                                     QDir::NoDotAndDotDot;
+    EXPECT_EQ(QDir(scratch.FilePath("")).entryList(everything),
+              (QStringList{"filler", "older"}))
+        << name.toStdString();
+    QFile file(scratch.FilePath("older"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), older);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Actions, SaveOnADiskWithRoomForPart,
+    ::testing::Values(TSaveAction{"ExportData", &TMainWindow::A_exportData},
+                      TSaveAction{"SaveChart", &TMainWindow::A_saveChart}),
+    [](const auto& tested) { return std::string(tested.param.Name); });
+
+// The window's saves are stored (fsync) before they take their name, and one that cannot be
+// stored is refused as a failed write is: the writer's system calls replaced for the test.
+class SaveStoring : public MainWindowTest {
+ protected:
+  void TearDown() override {
+    FileCalls() = SystemFileCalls();
+    MainWindowTest::TearDown();
+  }
+};
+
+TEST_F(SaveStoring, EverySaveIsStoredBeforeItIsRenamed) {
+  StepThrough(3);
+  for (QAction* action : {window->A_exportData, window->A_savePicture, window->A_saveChart}) {
+    std::vector<std::string> calls;
+    const TFileCalls system = SystemFileCalls();
+    FileCalls().Sync = [&](int descriptor) {
+      calls.push_back("fsync");
+      return system.Sync(descriptor);
+    };
+    FileCalls().Rename = [&](const char* from, const char* to) {
+      calls.push_back("rename");
+      return system.Rename(from, to);
+    };
+    dialogs.FilePath = folder.filePath("saved");
+    action->trigger();
+    EXPECT_TRUE(boxes.Take().empty());
+    EXPECT_EQ(calls, (std::vector<std::string>{"fsync", "rename"})) << action->text().toStdString();
+    EXPECT_GT(QFileInfo(dialogs.FilePath).size(), 0);
+  }
+}
+
+TEST_F(SaveStoring, ASaveThatCannotBeStoredIsRefusedAndKeepsTheOlderFile) {
+  StepThrough(3);
+  for (QAction* action : {window->A_exportData, window->A_savePicture, window->A_saveChart}) {
+    const QString path = folder.filePath("older");
+    {
+      QFile file(path);
+      ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write("older\n") == 6);
+    }
+    FileCalls().Sync = [](int) {
+      errno = EIO;
+      return -1;
+    };
+    dialogs.FilePath = path;
+    action->trigger();
+    FileCalls() = SystemFileCalls();
+    ExpectErrorBox(boxes.Take(), "'" + path + "' could not be written: Input/output error.");
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"older"})
+        << action->text().toStdString();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "older\n");
+  }
+}
 
 }  // namespace
 }  // namespace segregation

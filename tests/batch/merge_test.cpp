@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <numeric>
@@ -16,6 +17,7 @@
 #include "records.h"
 #include "scratch_folder.h"
 #include "sweep.h"
+#include "whole_file.h"
 
 namespace segregation {
 namespace {
@@ -241,7 +243,52 @@ TEST_F(MergeRecords, ReadsFieldsByTheirNames) {
   EXPECT_EQ(Merge({"b", "a"}), swapColumns(SweepText(spec, {0, 1}, TRecordFormat::Csv)));
 }
 
-using OutputFile = TScratch;
+class OutputFile : public TScratch {
+ protected:
+  void TearDown() override {
+    FileCalls() = SystemFileCalls();
+    TScratch::TearDown();
+  }
+};
+
+// The records are stored (fsync) before they take their name; records that cannot be stored are
+// a failure that names the file, and an older file of that name is left as it was.
+TEST_F(OutputFile, IsStoredBeforeItIsNamedAndAFailedStoringIsAFailure) {
+  const std::string path = Path("records.csv");
+  WriteFile(path, "old records\n");
+  std::vector<std::string> calls;
+  const TFileCalls system = SystemFileCalls();
+  FileCalls().Sync = [&](int descriptor) {
+    calls.push_back("fsync");
+    return system.Sync(descriptor);
+  };
+  FileCalls().Rename = [&](const char* from, const char* to) {
+    calls.push_back("rename");
+    return system.Rename(from, to);
+  };
+  {
+    TOutputFile out(path);
+    out.Write("new records\n");
+    out.Commit();
+  }
+  EXPECT_EQ(calls, (std::vector<std::string>{"fsync", "rename"}));
+  EXPECT_EQ(Read(path), "new records\n");
+
+  FileCalls().Sync = [](int) {
+    errno = EIO;
+    return -1;
+  };
+  TOutputFile out(path);
+  out.Write("newer records\n");
+  try {
+    out.Commit();
+    ADD_FAILURE() << "committed records that were not stored";
+  } catch (const TOutputError& error) {
+    EXPECT_EQ(std::string(error.what()), "'" + path + "': Input/output error");
+  }
+  EXPECT_EQ(Read(path), "new records\n");
+  EXPECT_EQ(Entries(), std::vector<std::string>{"records.csv"});
+}
 
 TEST_F(OutputFile, IsWrittenBesideItsDestinationAndNamedWhenComplete) {
   const std::string path = Path("records.csv");

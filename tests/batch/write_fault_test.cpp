@@ -27,11 +27,16 @@ namespace {
 namespace fs = std::filesystem;
 
 enum class TFile { Records, Merged, Plot };
-enum class TFault { FullDevice, FullDisk, FolderRemoved, NoPermission };
+enum class TFault { FullDevice, FullDisk, RoomForPart, FolderRemoved, NoPermission };
 
 // A sweep small enough to be quick, its records larger than the full disk's last free bytes.
 const std::vector<std::string> Sweep = {"--runs",      "12", "--threshold", "2:8:3", "--series",
                                         "--max-steps", "40", "--seed",      "3",     "--quiet"};
+// A sweep whose records (some 14 KB of run records) go out in one write at their commit: on a
+// disk with room for part of them, that one write is short.
+const std::vector<std::string> OneWriteSweep = {"--runs",      "40", "--threshold", "2:8:3",
+                                                "--max-steps", "40", "--seed",      "3",
+                                                "--quiet"};
 // A sweep long enough to remove a folder while it runs: runs at 8/8 never stop.
 const std::vector<std::string> LongSweep = {
     "--runs", "150", "--threshold", "8", "--max-steps", "300", "--seed", "3", "--quiet"};
@@ -42,14 +47,16 @@ void PrintTo(TFile file, std::ostream* os) {
 }
 
 void PrintTo(TFault fault, std::ostream* os) {
-  static const char* const faults[] = {"on /dev/full", "on a full disk", "in a folder removed",
-                                       "without permission"};
+  static const char* const faults[] = {"on /dev/full", "on a full disk",
+                                       "on a disk with room for part of it",
+                                       "in a folder removed", "without permission"};
   *os << faults[static_cast<int>(fault)];
 }
 
 std::string CaseName(const ::testing::TestParamInfo<std::tuple<TFile, TFault>>& info) {
   static const char* const files[] = {"Records", "Merged", "Plot"};
-  static const char* const faults[] = {"FullDevice", "FullDisk", "FolderRemoved", "NoPermission"};
+  static const char* const faults[] = {"FullDevice", "FullDisk", "RoomForPart", "FolderRemoved",
+                                       "NoPermission"};
   return std::string(files[static_cast<int>(std::get<0>(info.param))]) +
          faults[static_cast<int>(std::get<1>(info.param))];
 }
@@ -65,9 +72,9 @@ class WriteFault : public test::BatchProgram,
     test::BatchProgram::TearDown();
   }
 
-  // A tmpfs of 64 KiB in the scratch folder holding `old`, then filled up. False where this
-  // machine lets no test mount one.
-  bool MountFullDisk(const std::string& old) {
+  // A tmpfs of 64 KiB in the scratch folder holding `old`, then filled up but for `room` bytes
+  // (a page, or none). False where this machine lets no test mount one.
+  bool MountFullDisk(const std::string& old, off_t room = 0) {
     fs::create_directory(Path("disk"));
     if (mount("tmpfs", Path("disk").c_str(), "tmpfs", 0, "size=64k") != 0) {
       return false;
@@ -78,8 +85,10 @@ class WriteFault : public test::BatchProgram,
     const std::string block(1024, 'x');
     while (write(fill, block.data(), block.size()) > 0) {
     }
+    const off_t size = lseek(fill, 0, SEEK_END);
+    const bool left = size >= room && ftruncate(fill, size - room) == 0;
     close(fill);
-    return true;
+    return left;
   }
 
   // Waits until a temporary file appears in `folder`; false after about ten seconds.
@@ -102,25 +111,27 @@ class WriteFault : public test::BatchProgram,
 TEST_P(WriteFault, SaysSoExitsWithOneAndLeavesNoFile) {
   const auto [file, fault] = GetParam();
   const std::string name = file == TFile::Plot ? "figure.png" : "records.csv";
+  const std::vector<std::string>& sweep = fault == TFault::RoomForPart ? OneWriteSweep : Sweep;
   // The shards a merge puts together, made before the fault.
   if (file == TFile::Merged) {
     for (const std::string shard : {"0", "1"}) {
-      std::vector<std::string> arguments = Sweep;
+      std::vector<std::string> arguments = sweep;
       arguments.insert(arguments.end(), {"--shard", shard + "/2", "--out", "part" + shard});
       ASSERT_EQ(Run(arguments).Status, 0);
     }
   }
-  // The command, writing to `destination`, with the shards `inputs` for a merge.
+  // The command, writing to `destination`, with the shards `inputs` for a merge, making the
+  // sweep `made` (the fault's sweep when empty).
   const auto command = [&](const std::string& destination,
                            const std::vector<std::string>& inputs = {"part0", "part1"},
-                           const std::vector<std::string>& sweep = Sweep) {
+                           const std::vector<std::string>& made = {}) {
     std::vector<std::string> arguments;
     if (file == TFile::Merged) {
       arguments = {"merge", "--out", destination};
       arguments.insert(arguments.end(), inputs.begin(), inputs.end());
       return arguments;
     }
-    arguments = sweep;
+    arguments = made.empty() ? sweep : made;
     if (file == TFile::Plot) {
       arguments.insert(arguments.end(), {"--out", "open/records.csv", "--plot", destination});
     } else {
@@ -145,6 +156,16 @@ TEST_P(WriteFault, SaysSoExitsWithOneAndLeavesNoFile) {
       if (!MountFullDisk(name)) {
         GTEST_SKIP() << "no tmpfs can be mounted here (it needs root): the full disk is tried "
                         "as /dev/full only";
+      }
+      destination = "disk/" + name;
+      folder = Path("disk");
+      finished = Run(command(destination));
+      break;
+    case TFault::RoomForPart:
+      // Every file here is larger than the page of room left: a write takes part of its bytes,
+      // the next one finds the disk full.
+      if (!MountFullDisk(name, 4096)) {
+        GTEST_SKIP() << "no tmpfs can be mounted here (it needs root)";
       }
       destination = "disk/" + name;
       folder = Path("disk");
@@ -186,6 +207,9 @@ TEST_P(WriteFault, SaysSoExitsWithOneAndLeavesNoFile) {
   EXPECT_EQ(finished.Status, 1) << finished.Err;
   EXPECT_EQ(std::count(finished.Err.begin(), finished.Err.end(), '\n'), 1) << finished.Err;
   EXPECT_NE(finished.Err.find("'" + destination + "'"), std::string::npos) << finished.Err;
+  if (fault == TFault::FullDisk || fault == TFault::RoomForPart) {
+    EXPECT_NE(finished.Err.find(": No space left on device\n"), std::string::npos) << finished.Err;
+  }
   if (!folder.empty()) {
     EXPECT_EQ(Read(folder / name), "old\n") << "the older file, untouched";
     std::vector<std::string> left;
@@ -194,7 +218,7 @@ TEST_P(WriteFault, SaysSoExitsWithOneAndLeavesNoFile) {
     }
     std::sort(left.begin(), left.end());
     std::vector<std::string> expected{name};
-    if (fault == TFault::FullDisk) {
+    if (fault == TFault::FullDisk || fault == TFault::RoomForPart) {
       expected.push_back("fill");
       std::sort(expected.begin(), expected.end());
     }
@@ -212,7 +236,8 @@ INSTANTIATE_TEST_SUITE_P(
     Files, WriteFault,
     ::testing::Combine(::testing::Values(TFile::Records, TFile::Merged, TFile::Plot),
                        ::testing::Values(TFault::FullDevice, TFault::FullDisk,
-                                         TFault::FolderRemoved, TFault::NoPermission)),
+                                         TFault::RoomForPart, TFault::FolderRemoved,
+                                         TFault::NoPermission)),
     CaseName);
 
 }  // namespace
