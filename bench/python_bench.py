@@ -32,11 +32,10 @@ STEPS_PER_RUN = 100
 
 def runner_sweep(batch, jobs, runs):
     arguments = [batch, "--threshold", "0:8", "--centres", "both", "--runs", str(runs),
-                 "--seed", "1", "--max-steps", "3000", "--jobs", str(jobs), "--quiet",
-                 "--out", os.devnull]
+                 "--seed", "1", "--max-steps", "3000", "--jobs", str(jobs), "--quiet"]
     before = resource.getrusage(resource.RUSAGE_CHILDREN)
     start = time.perf_counter()
-    subprocess.run(arguments, check=True)
+    subprocess.run(arguments, check=True, stdout=subprocess.DEVNULL)  # the records
     wall = time.perf_counter() - start
     after = resource.getrusage(resource.RUSAGE_CHILDREN)
     return wall, (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)

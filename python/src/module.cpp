@@ -208,7 +208,8 @@ py::array_t<T> GridArray(const TWorld& world, TValue value) {
 
 // A world on the window's 40 x 40 grid with one run, stepped from Python. It keeps the steps of
 // its run for its records. A world is used by one thread at a time: while it runs with the GIL
-// released, another thread's call on it is refused.
+// released, another thread's call that steps it, moves its threshold or reads its grid or steps
+// is refused.
 class TPyWorld {
  public:
   TPyWorld(const py::object& agents, const py::object& threshold, const py::object& centres,
@@ -266,16 +267,21 @@ class TPyWorld {
 
   // The kept steps as columns: step, satisfied, unsatisfied, like share, mean centre distance
   // and the threshold each step was judged by.
-  py::dict StepColumns() const { return Columns(steps_); }
+  py::dict StepColumns() const {
+    const TBusy busy(*this);
+    return Columns(steps_);
+  }
 
   // The window's export of the run so far.
   std::string ExportText() const {
+    const TBusy busy(*this);
     return RunDataText(world_.Settings(), world_.RunSeed(), steps_, cut_);
   }
 
   // The comment lines of that export, and its header, without writing every step: the export of
   // the steps that name a threshold's move and of the last step has the same comment lines.
   std::string ExportHeader() const {
+    const TBusy busy(*this);
     std::vector<TStepRecord> named;
     int eighths = world_.Settings().ThresholdEighths;
     for (const TStepRecord& step : steps_) {
@@ -292,6 +298,7 @@ class TPyWorld {
   }
 
   py::object Grid() const {
+    const TBusy busy(*this);
     const std::vector<TAgent>& agents = world_.Agents();
     auto agentOf = [&](const TCell& cell) -> const TAgent& {
       return agents[static_cast<std::size_t>(cell.AgentIndex)];
@@ -313,6 +320,7 @@ class TPyWorld {
 
   // The agents in the order of the world's list: their column, row, kind and satisfaction.
   py::dict AgentColumns() const {
+    const TBusy busy(*this);
     std::vector<std::int32_t> columns, rows;
     std::vector<std::int8_t> kinds;
     std::vector<bool> satisfied;
@@ -375,9 +383,9 @@ class TPyWorld {
   // Marks the world in use for the length of a call; a second call meanwhile is refused.
   class TBusy {
    public:
-    explicit TBusy(TPyWorld& world) : world_(world) {
+    explicit TBusy(const TPyWorld& world) : world_(world) {
       if (world_.busy_.exchange(true)) {
-        throw py::value_error("this world is running in another thread");
+        throw std::runtime_error("this world is running in another thread");
       }
     }
     ~TBusy() { world_.busy_.store(false); }
@@ -385,7 +393,7 @@ class TPyWorld {
     TBusy& operator=(const TBusy&) = delete;
 
    private:
-    TPyWorld& world_;
+    const TPyWorld& world_;
   };
 
   void Keep(const TStepRecord& step) {
@@ -413,7 +421,7 @@ class TPyWorld {
   TWorld world_;
   std::vector<TStepRecord> steps_;
   bool cut_ = false;
-  std::atomic<bool> busy_{false};
+  mutable std::atomic<bool> busy_{false};
 };
 
 // --- The sweep --------------------------------------------------------------------------------

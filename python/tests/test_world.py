@@ -228,13 +228,17 @@ def test_a_world_running_in_one_thread_refuses_calls_from_another():
     world = segregation.World(threshold=8, seed=6)
     running = threading.Thread(target=world.run, kwargs=dict(max_steps=40000))
     running.start()
-    refused = None
-    while running.is_alive() and refused is None:
-        try:
-            world.threshold = 4
-        except ValueError as error:
-            refused = str(error)
+    refused = set()
+    calls = {"threshold": lambda: setattr(world, "threshold", 8), "grid": world.grid,
+             "step": world.step, "records": world.records}
+    while running.is_alive() and len(refused) < len(calls):
+        for name, call in calls.items():
+            try:
+                call()
+            except RuntimeError as error:
+                assert str(error) == "this world is running in another thread"
+                refused.add(name)
     running.join()
-    assert refused == "this world is running in another thread"
+    assert refused == set(calls)
     records = world.records()
     assert list(records["step"]) == list(range(1, world.step_count + 1))
