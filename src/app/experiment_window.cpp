@@ -164,6 +164,7 @@ TExperimentWindow::TExperimentWindow(QWidget* parent)
   };
   CreateControls();
   Validate();
+  ShowCharts();
   resize(980, 760);
 }
 
@@ -268,6 +269,7 @@ void TExperimentWindow::CreateControls() {
   Table->setSelectionBehavior(QAbstractItemView::SelectRows);
   Table->setSelectionMode(QAbstractItemView::SingleSelection);
   Table->verticalHeader()->setVisible(false);
+  Table->verticalHeader()->setDefaultSectionSize(Table->fontMetrics().height() + 6);
   Table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
   Table->setToolTip(QStringLiteral("double-click a setting for its runs"));
   auto* charts = new QWidget(results);
@@ -597,7 +599,7 @@ void TExperimentWindow::OpenRuns(int setting) {
   const TRunSettings& settings = summaries_[static_cast<std::size_t>(setting)].Settings;
   if (RunsDialog == nullptr) {
     RunsDialog = new QDialog(this);
-    RunsDialog->resize(460, 420);
+    RunsDialog->resize(520, 420);
     auto* layout = new QVBoxLayout(RunsDialog);
     layout->addWidget(new QLabel(
         QStringLiteral("Double-click a run to set it up in the main window."), RunsDialog));
@@ -605,6 +607,7 @@ void TExperimentWindow::OpenRuns(int setting) {
     RunsView->setSelectionBehavior(QAbstractItemView::SelectRows);
     RunsView->setSelectionMode(QAbstractItemView::SingleSelection);
     RunsView->verticalHeader()->setVisible(false);
+    RunsView->verticalHeader()->setDefaultSectionSize(RunsView->fontMetrics().height() + 6);
     RunsView->horizontalHeader()->setStretchLastSection(true);
     layout->addWidget(RunsView);
   }
@@ -615,6 +618,12 @@ void TExperimentWindow::OpenRuns(int setting) {
   QAbstractItemModel* old = RunsView->model();
   RunsView->setModel(new TRunsModel(runs_[static_cast<std::size_t>(setting)], RunsView));
   delete old;
+  // Widths from the widest texts a column can hold, not measured over every run.
+  const QFontMetrics metrics = RunsView->fontMetrics();
+  int column = 0;
+  for (const char* widest : {"999999", "9007199254740991", "stopped", "999999"}) {
+    RunsView->setColumnWidth(column++, metrics.horizontalAdvance(QString::fromLatin1(widest)) + 24);
+  }
   disconnect(RunsView, &QTableView::activated, nullptr, nullptr);
   connect(RunsView, &QTableView::activated, this,
           [this, setting](const QModelIndex& index) { SetUpRunOf(setting, index.row()); });

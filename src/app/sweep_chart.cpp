@@ -12,6 +12,7 @@ namespace {
 
 constexpr int Thresholds = 8;  // 0/8 to 8/8
 constexpr double HoverPixels = 8;
+constexpr double LegendWidth = 160;  // "middle, 1600 agents" and its line
 
 // A scale step of 1, 2 or 5 times a power of ten giving about five steps up to `span`.
 double TidyStep(double span) {
@@ -48,7 +49,7 @@ void TSweepChart::SetNote(const QString& note) {
 }
 
 QRectF TSweepChart::PlotArea(const QRectF& area) const {
-  return area.adjusted(56, 28, -12 - 130, -40);
+  return area.adjusted(56, 28, -12 - LegendWidth, -40);
 }
 
 QPointF TSweepChart::Place(const QRectF& plot, double eighths, double value) const {
