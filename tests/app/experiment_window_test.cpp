@@ -21,6 +21,7 @@
 #include <cstdio>
 
 #include "experiment_window.h"
+#include "scratch_mount.h"
 #include "records.h"
 #include "sweep_chart.h"
 #include "sweep_command.h"
@@ -235,6 +236,50 @@ TEST_F(ExperimentWindowTest, ClusterScriptMergesIntoTheWindowsRecords) {
   EXPECT_EQ(QDir(folder.filePath("cluster")).entryList({"part-*.csv"}).size(), 16)
       << "twenty runs in sixteen shards";
   EXPECT_TRUE(BytesOf(folder.filePath("cluster/sweep.csv")) == BytesOf(saved));
+}
+
+// Records, chart and script are written whole or not at all: a full disk or a folder in the way
+// is told in an error box, nothing is left behind and an older file keeps its contents.
+TEST_F(ExperimentWindowTest, SavesThatFailLeaveNoFileAndTheOlderOneAsItWas) {
+  Fill({"2,3", "500", 2, "4", "300", "19", true, false});
+  RunToEnd();
+  const std::vector<std::pair<const char*, QPushButton*>> saves{
+      {"Save Records", experiment->B_saveRecords},
+      {"Save Chart", experiment->B_saveChart},
+      {"Save Cluster Script", experiment->B_saveClusterScript}};
+  for (const auto& [name, button] : saves) {
+    for (const bool full : {true, false}) {
+      SCOPED_TRACE(std::string(name) + (full ? " on a full disk" : " onto a folder"));
+      test::TScratchMount scratch(64);
+      if (!scratch.Ready()) {
+        GTEST_SKIP() << "needs root for a scratch file system: " << scratch.Problem();
+      }
+      const QByteArray older = "contents of an older file\n";
+      ASSERT_TRUE(QDir().mkpath(scratch.FilePath("out")));
+      {
+        QFile file(scratch.FilePath("out/older"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(older) == older.size());
+      }
+      if (full) {
+        ASSERT_TRUE(scratch.FillUp("filler"));
+      }
+      dialogs.FilePath = full ? scratch.FilePath("out/older") : scratch.FilePath("out");
+      const QStringList before = QDir(scratch.FilePath("out"))
+                                     .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+      button->click();
+      const std::vector<test::TBoxSeen> seen = boxes.Take();
+      ASSERT_EQ(seen.size(), 1U);
+      EXPECT_EQ(seen[0].Icon, QMessageBox::Critical);
+      EXPECT_EQ(seen[0].Text, "'" + dialogs.FilePath + "' could not be written: " +
+                                  (full ? "No space left on device." : "it is a folder."));
+      EXPECT_EQ(QDir(scratch.FilePath("out"))
+                    .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                before);
+      QFile file(scratch.FilePath("out/older"));
+      ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+      EXPECT_EQ(file.readAll(), older);
+    }
+  }
 }
 
 // --- A run of the sweep in the main window --------------------------------------------------------
