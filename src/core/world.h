@@ -6,6 +6,7 @@
 #include "agenten.h"
 #include "cell_P.h"
 #include "census.h"
+#include "center_field.h"
 #include "grid.h"
 #include "random_source.h"
 #include "reference_rules.h"
@@ -143,12 +144,6 @@ class TWorld {
   // The move: the agent leaves its cell for the free cell (column, row) and is recorded there.
   void MoveAgent(int index, int column, int row);
 
-  void LayOutTenCenters(TTorus& cells);
-  void LayOutMiddleCenter(TTorus& cells);
-  // Empties each cell of a row, no centre, and gives it the distance distanceOf(column) and its
-  // distance in cells cellsOf(column).
-  template <typename TDistanceOf, typename TCellsOf>
-  void SetUpRow(TTorus& cells, int row, TDistanceOf distanceOf, TCellsOf cellsOf);
   // PlaceAgents() once every cell is empty.
   void PlaceAgentsOnEmptyGrid();
   // After edits from outside: the grid takes in its cells afresh and no agent is trusted to be
@@ -156,6 +151,7 @@ class TWorld {
   void TakeInEdits();
 
   TGrid grid_;
+  TCenterField centers_;
   TRandomSource random_;
   TRunSettings settings_;
   int thresholdEighths_ = settings_.ThresholdEighths;  // in force from the next census on
@@ -175,16 +171,6 @@ class TWorld {
   // edit or a centre setup (which empties the cells under the population) until the next
   // placement.
   bool agentsRecorded_ = false;
-
-  // Room for the smallest squared distance to a centre of each cell of a row, during a setup.
-  std::vector<int> nearestSquare_;
-  // The same in 16 bits, on grids where every squared distance between two cells fits them:
-  // room for each centre's squared column offsets and for a row's smallest squares, and the
-  // rounded root (CellDistance, at most 181) of every square that can occur. Empty on other
-  // grids.
-  std::vector<std::int16_t> centerColumnSquares_;
-  std::vector<std::int16_t> nearestShortSquare_;
-  std::vector<std::uint8_t> rootOfSquare_;
 };
 
 }  // namespace segregation
