@@ -9,6 +9,22 @@
 #include <cstdlib>
 #include <limits>
 
+#if defined(__EMSCRIPTEN__) && !defined(__cpp_lib_to_chars)
+#include <emscripten/emscripten.h>
+
+// In the browser, JavaScript's own shortest digits: the fewest that read back exactly, the nearest
+// of them to the value ("5.4166666666666664e+1"), as fast as the native to_chars, where the search
+// below with the C library's snprintf and strtod takes some 15 microseconds a number.
+EM_JS(int, ShortestScientificText, (double value, char* out, int size), {
+  const text = value.toExponential();
+  const length = Math.min(text.length, size);
+  for (let i = 0; i < length; ++i) {
+    HEAPU8[out + i] = text.charCodeAt(i);
+  }
+  return length;
+});
+#endif
+
 namespace segregation {
 namespace {
 
@@ -23,6 +39,12 @@ std::from_chars_result ReadDouble(const char* first, const char* last, double& v
   return std::from_chars(first, last, value);
 }
 #else
+#if defined(__EMSCRIPTEN__)
+std::to_chars_result ShortestScientific(char* first, char* last, double value) {
+  return {first + ShortestScientificText(value, first, static_cast<int>(last - first)),
+          std::errc()};
+}
+#else
 std::to_chars_result ShortestScientific(char* first, char* last, double value) {
   const auto size = static_cast<std::size_t>(last - first);
   int written = 0;
@@ -34,6 +56,7 @@ std::to_chars_result ShortestScientific(char* first, char* last, double value) {
   }
   return {first + written, std::errc()};
 }
+#endif
 std::from_chars_result ReadDouble(const char* first, const char* last, double& value) {
   const std::string text(first, last);  // strtod needs the text's end marked
   char* end = nullptr;

@@ -20,4 +20,12 @@ std::string RunDataFirstLine();
 std::string RunDataText(const TRunSettings& settings, std::uint64_t seed,
                         const std::vector<TStepRecord>& steps, bool cut);
 
+// The same text in parts, for a front end that hands a long run's text on piece by piece: the
+// comment lines and the header line, then the lines of steps[from] to steps[to - 1] appended to
+// `text`. The head followed by the lines of every step is RunDataText.
+std::string RunDataHead(const TRunSettings& settings, std::uint64_t seed,
+                        const std::vector<TStepRecord>& steps, bool cut);
+void AppendRunDataLines(std::string& text, const std::vector<TStepRecord>& steps,
+                        std::size_t from, std::size_t to);
+
 }  // namespace segregation
