@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "page_model.h"
+#include "records.h"
+#include "run_link.h"
 
 namespace {
 
@@ -27,6 +29,10 @@ const char* Output(std::string text) {
   output = std::move(text);
   return output.c_str();
 }
+
+// The run the last link read names, or the message of the part it refused.
+segregation::TRunSettings linked;
+std::string linkMessage;
 
 }  // namespace
 
@@ -94,6 +100,9 @@ double sg_mean_center_distance() {
 int sg_running() {
   return Model().Running() ? 1 : 0;
 }
+int sg_stopped_by_itself() {
+  return Model().StoppedByItself() ? 1 : 0;
+}
 void sg_pause_or_resume() {
   Model().PauseOrResume();
 }
@@ -105,13 +114,70 @@ const char* sg_threshold_percent(int eighths) {
   return Output(segregation::ThresholdPercentText(eighths));
 }
 
+// The settings the run was set up with.
 int sg_agent_count() {
   return Model().Settings().Agents;
+}
+int sg_ten_centres() {
+  return Model().Settings().TenCenters ? 1 : 0;
+}
+int sg_setup_threshold() {
+  return Model().Settings().ThresholdEighths;
 }
 const char* sg_run_seed() {
   return Output(std::to_string(Model().RunSeed()));
 }
 const char* sg_export_data() {
   return Output(Model().ExportData());
+}
+// The export's text part by part (see TPageModel::ExportPart); its length in bytes is
+// sg_output_length()'s. A part below 0 gives the room of the last one back.
+const char* sg_export_part(int part) {
+  if (part < 0) {
+    return Output(std::string());
+  }
+  return Output(Model().ExportPart(static_cast<std::size_t>(part)));
+}
+int sg_output_length() {
+  return static_cast<int>(output.size());
+}
+void sg_keep_steps(int steps) {
+  Model().KeepSteps(static_cast<std::size_t>(std::max(steps, 0)));
+}
+
+// Reads the link of a run (the input's first `bytes` bytes). Returns 1 with the run's settings in
+// sg_link_*(), or 0 with the message of the part refused in sg_link_message().
+int sg_read_link(int bytes) {
+  try {
+    linked = segregation::ReadRunLink(std::string_view(input.data(), static_cast<std::size_t>(bytes)));
+    return 1;
+  } catch (const std::exception& error) {
+    linkMessage = std::string(error.what()) + ".";
+    return 0;
+  }
+}
+int sg_link_agents() {
+  return linked.Agents;
+}
+int sg_link_ten_centres() {
+  return linked.TenCenters ? 1 : 0;
+}
+int sg_link_threshold() {
+  return linked.ThresholdEighths;
+}
+// The link's seed as decimal text, empty when it gives none.
+const char* sg_link_seed() {
+  return Output(linked.Seed ? std::to_string(*linked.Seed) : std::string());
+}
+const char* sg_link_message() {
+  return linkMessage.c_str();
+}
+// The link of the run in hand: its settings as set up and its seed.
+const char* sg_run_link() {
+  return Output(segregation::RunLinkText(Model().Settings(), Model().RunSeed()));
+}
+// "segregation-batch 1.0": the program's version, as records name it.
+const char* sg_version() {
+  return Output(segregation::ProgramVersion());
 }
 }

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "number_text.h"
+#include "run_export.h"
 
 namespace segregation {
 
@@ -73,6 +74,21 @@ void TPageModel::LookAgain(bool everyCell) {
 
 std::string TPageModel::ExportData() const {
   return runLog_.ExportText();
+}
+
+void TPageModel::KeepSteps(std::size_t steps) {
+  runLog_ = TRunLog(steps);
+  runLog_.Start(world_->Settings(), world_->RunSeed());
+}
+
+std::string TPageModel::ExportPart(std::size_t part) const {
+  if (part == 0) {
+    return RunDataHead(runLog_.Settings(), runLog_.Seed(), runLog_.Steps(), runLog_.Cut());
+  }
+  std::string text;
+  const std::size_t from = (part - 1) * ExportPartSteps;
+  AppendRunDataLines(text, runLog_.Steps(), from, from + ExportPartSteps);
+  return text;
 }
 
 }  // namespace segregation

@@ -36,6 +36,8 @@ class TPageModel {
   int Step();
   void PauseOrResume() { world_->PauseOrResume(); }
   bool Running() const { return world_->Running(); }
+  // Whether the last step stopped the run, no agent being unsatisfied (until it is resumed).
+  bool StoppedByItself() const { return world_->StoppedByItself(); }
   // The track bar moved: the next census judges at this threshold.
   void SetThresholdEighths(int eighths);
 
@@ -48,11 +50,19 @@ class TPageModel {
 
   // The last step's record (all zero before the first step of a run).
   const TStepRecord& Last() const { return last_; }
-  // The run's settings as an export gives them: its agents and centre mode, the threshold now.
+  // The settings the run was set up with (the threshold it started with): a new run with them
+  // and its seed is the same run again.
   const TRunSettings& Settings() const { return world_->Settings(); }
   std::uint64_t RunSeed() const { return world_->RunSeed(); }
   // The run's steps so far as comma-separated values, as the window exports them.
   std::string ExportData() const;
+  // The same text in parts, so that a long run's text is never held whole: part 0 the comment
+  // and header lines, part p the lines of the p-th ExportPartSteps steps; empty after the last.
+  static constexpr std::size_t ExportPartSteps = 20'000;
+  std::string ExportPart(std::size_t part) const;
+  // Keeps the first `steps` steps of a run instead of a million (a smaller cap for tests), from
+  // the run in hand on.
+  void KeepSteps(std::size_t steps);
   const std::string& Message() const { return message_; }
 
  private:

@@ -48,12 +48,6 @@ bool IsRunLink(std::string_view text) {
   return text.find_first_of("#=") != std::string_view::npos;
 }
 
-std::string SeedRefusal(std::string_view text) {
-  std::string message = "'";
-  message.append(text).append("' is not a valid seed: give a whole number from 0 to ");
-  return message.append(std::to_string(MaxSeed));
-}
-
 TRunSettings ReadRunLink(std::string_view link, int cellCount) {
   if (const auto hash = link.find('#'); hash != std::string_view::npos) {
     link.remove_prefix(hash + 1);
@@ -99,10 +93,7 @@ TRunSettings ReadRunLink(std::string_view link, int cellCount) {
       }
       settings.TenCenters = value == "ten";
     } else {
-      settings.Seed = ReadSeed(value);
-      if (!settings.Seed) {
-        throw TSettingsError(SeedRefusal(value));
-      }
+      settings.Seed = SeedFromText(value);
     }
   }
   return settings;

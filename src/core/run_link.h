@@ -31,7 +31,4 @@ bool IsRunLink(std::string_view text);
 // "agents=800&threshold=3&centres=ten&seed=123".
 std::string RunLinkText(const TRunSettings& settings, std::uint64_t seed);
 
-// The message of a seed that cannot be read, as the seed's dialog shows it.
-std::string SeedRefusal(std::string_view text);
-
 }  // namespace segregation

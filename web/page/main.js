@@ -13,20 +13,28 @@ const $ = (id) => document.getElementById(id);
 const FrameWorkMilliseconds = 12;
 // A frame after a long pause (a hidden tab, a busy machine) catches up at most this much time.
 const MaxCatchUpMilliseconds = 100;
+// The threshold's track bar: arrow keys move it by 1, Page Up, Page Down and clicks beside the
+// thumb by 2, Home and End to its ends.
+const ThresholdPage = 2;
+
+// The speeds, as the window's Run > Speed menu has them: milliseconds a step, and their names.
+const Speeds = [1, 5, 20, 100, 500];
 
 class Form {
   constructor(model) {
     this.model = model;
     this.view = new GridView($('DrawImage'), model.columns, model.rows);
+    this.view.onResize = () => this.render();
     this.chart = new Chart($('RChart1'));
     this.stepMilliseconds = 1;
     this.owed = 0;
     this.lastFrame = null;
     this.statusStale = true;
     this.stepsTaken = 0;
+    this.wasRunning = false;
     this.wire();
     this.thresholdChange();
-    this.newRun(FreshSeed());
+    this.followLink(true);
   }
 
   wire() {
@@ -37,13 +45,15 @@ class Form {
     });
     $('B_stop').addEventListener('click', () => this.stopClick());
     $('TrB_thresh').addEventListener('input', () => this.thresholdChange());
+    $('TrB_thresh').addEventListener('keydown', (event) => this.thresholdKey(event));
+    $('TrB_thresh').addEventListener('pointerdown', (event) => this.thresholdPointer(event));
     $('B_step').addEventListener('click', () => this.stepClick());
     $('speed').addEventListener('change', () => this.setSpeed(Number($('speed').value)));
     $('like_share').addEventListener('change', () => {
       this.chart.setLikeShareShown($('like_share').checked);
       this.render();
     });
-    $('B_repeat').addEventListener('click', () => this.newRun(this.model.runSeed));
+    $('B_repeat').addEventListener('click', () => this.repeatRun());
     $('B_seed').addEventListener('click', () => this.askSeed());
     $('seed_dialog').addEventListener('close', () => {
       if ($('seed_dialog').returnValue === 'ok') {
@@ -51,8 +61,15 @@ class Form {
       }
     });
     $('B_picture').addEventListener('click', () => this.savePicture());
+    $('B_chart').addEventListener('click', () => this.saveChart());
     $('B_export').addEventListener('click', () => this.exportData());
+    $('B_link').addEventListener('click', () => this.copyLink());
+    $('B_help').addEventListener('click', () => $('help_dialog').showModal());
+    $('B_about').addEventListener('click', () => $('about_dialog').showModal());
+    $('about_version').textContent = this.model.version;
     $('message_ok').addEventListener('click', () => this.hideMessage());
+    document.addEventListener('keydown', (event) => this.key(event));
+    window.addEventListener('hashchange', () => this.followLink(false));
     document.addEventListener('visibilitychange', () => {
       this.lastFrame = null;  // a hidden tab neither draws nor steps; nothing is owed on return
     });
@@ -75,7 +92,44 @@ class Form {
     this.hideMessage();
     this.runChanged(true);
     this.render();
+    const model = this.model;
+    this.announce(`New run: ${model.agentCount} agents, threshold ${model.setupThresholdEighths}/8, ` +
+                  `${model.tenCenters ? 'ten centres' : 'the middle centre'}, seed ${model.runSeed}.`);
     return true;
+  }
+
+  // The run again as it was set up: its seed, agent count, centre mode and the threshold it
+  // started with, which the controls show again.
+  repeatRun() {
+    const model = this.model;
+    this.showSettings(model.agentCount, model.tenCenters, model.setupThresholdEighths);
+    this.newRun(model.runSeed);
+  }
+
+  showSettings(agents, tenCenters, thresholdEighths) {
+    $('Edit_anzAg').value = String(agents);
+    $('CB_mCent').checked = tenCenters;
+    $('TrB_thresh').value = String(thresholdEighths);
+    this.thresholdChange();
+  }
+
+  // Sets up the run that the address's link names (#agents=800&threshold=3&centres=ten&seed=123),
+  // with a fresh seed where it gives none. A part it refuses gets its message; the page's first
+  // run is then the default one, a later run goes on as it was.
+  followLink(first) {
+    const run = location.hash.length > 1 ? this.model.readLink(location.hash) : {};
+    if (run.agents !== undefined) {
+      this.showSettings(run.agents, run.tenCenters, run.thresholdEighths);
+      if (this.newRun(run.seed ?? FreshSeed())) {
+        return;
+      }
+    }
+    if (first) {
+      this.newRun(FreshSeed());
+    }
+    if (run.message !== undefined) {
+      this.showMessage(run.message);
+    }
   }
 
   stopClick() {
@@ -102,9 +156,42 @@ class Form {
     this.model.setThresholdEighths(eighths);
   }
 
+  moveThreshold(by) {
+    const slider = $('TrB_thresh');
+    const moved = Math.min(8, Math.max(0, Number(slider.value) + by));
+    if (moved !== Number(slider.value)) {
+      slider.value = String(moved);
+      this.thresholdChange();
+    }
+  }
+
+  // Page Up and Page Down move the track bar by 2, as the form's does (the browser's slider moves
+  // by 1); the arrows, Home and End are the browser's own.
+  thresholdKey(event) {
+    if (event.key === 'PageUp' || event.key === 'PageDown') {
+      event.preventDefault();
+      this.moveThreshold(event.key === 'PageUp' ? ThresholdPage : -ThresholdPage);
+    }
+  }
+
+  // A click beside the thumb moves it by 2 towards the click, as on the form's track bar; the
+  // thumb itself is dragged as the browser drags it.
+  thresholdPointer(event) {
+    const slider = $('TrB_thresh');
+    const box = slider.getBoundingClientRect();
+    const thumb = ThumbWidth(slider);
+    const at = box.left + thumb / 2 + ((box.width - thumb) * Number(slider.value)) / 8;
+    if (Math.abs(event.clientX - at) > thumb / 2) {
+      event.preventDefault();
+      slider.focus();
+      this.moveThreshold(event.clientX > at ? ThresholdPage : -ThresholdPage);
+    }
+  }
+
   setSpeed(milliseconds) {
     this.stepMilliseconds = milliseconds;
-    this.owed = 0;
+    $('speed').value = String(milliseconds);
+    this.owed = 0;  // steps owed at the old speed are not taken at the new one
     this.statusStale = true;
     this.render();
   }
@@ -116,13 +203,68 @@ class Form {
   }
 
   savePicture() {
-    $('DrawImage').toBlob((blob) => Download(blob, `segregation-${this.model.runSeed}.png`),
-                          'image/png');
+    this.view.surface.toBlob((blob) => Download(blob, `segregation-${this.model.runSeed}.png`),
+                             'image/png');
+  }
+
+  saveChart() {
+    this.chart.draw();
+    $('RChart1').toBlob((blob) => Download(blob, `segregation-chart-${this.model.runSeed}.png`),
+                        'image/png');
   }
 
   exportData() {
-    const blob = new Blob([this.model.exportData()], { type: 'text/csv' });
-    Download(blob, `segregation-${this.model.runSeed}.csv`);
+    Download(this.model.exportBlob(), `segregation-${this.model.runSeed}.csv`);
+  }
+
+  // Puts the address of this run on the clipboard: the page's address with the run's link.
+  async copyLink() {
+    const address = `${location.origin}${location.pathname}#${this.model.runLink}`;
+    try {
+      await navigator.clipboard.writeText(address);
+      this.announce('The link to this run is on the clipboard.');
+      $('link_note').textContent = 'Link copied.';
+    } catch {
+      this.showMessage(`The link could not be put on the clipboard; copy it from here: ${address}`);
+    }
+  }
+
+  // The keys of the window's menus where the browser lets the page have them, and keys without
+  // Ctrl for those it keeps (Ctrl+R, Ctrl+T, Ctrl+N, Ctrl+1 to Ctrl+5, Ctrl+L).
+  key(event) {
+    if (document.querySelector('dialog[open]') || !$('message').hidden) {
+      return;
+    }
+    const ctrl = event.ctrlKey || event.metaKey;
+    const typing = event.target instanceof HTMLInputElement && event.target.type === 'text';
+    const key = event.key.length === 1 ? event.key.toLowerCase() : event.key;
+    let action = null;
+    if (ctrl && !event.altKey) {
+      action = {
+        s: event.shiftKey ? () => this.saveChart() : () => this.savePicture(),
+        e: () => this.exportData(),
+        d: () => this.askSeed(),
+      }[key];
+    } else if (key === 'F1' && !event.altKey) {
+      action = event.shiftKey ? () => $('about_dialog').showModal()
+                              : () => $('help_dialog').showModal();
+    } else if (!typing && !event.altKey) {
+      action = {
+        r: () => this.stopClick(),
+        t: () => this.stepClick(),
+        n: event.shiftKey ? () => this.repeatRun() : () => this.setupClick(),
+        l: () => $('like_share').click(),
+        k: () => this.copyLink(),
+      }[key];
+      const speed = '12345'.indexOf(event.key);
+      if (!event.shiftKey && speed >= 0) {
+        action = () => this.setSpeed(Speeds[speed]);
+      }
+    }
+    if (action) {
+      event.preventDefault();
+      action();
+    }
   }
 
   // The message of a refused value, with the focus on its OK until it is dismissed; the focus
@@ -145,6 +287,12 @@ class Form {
     this.focusBeforeMessage = null;
   }
 
+  // Tells a screen reader, once, what a listener needs: a run set up, paused, resumed, stopped by
+  // itself. (The step label and the status change too often to be read as they change.)
+  announce(text) {
+    $('announcement').textContent = text;
+  }
+
   // --- The run ---
 
   step() {
@@ -159,12 +307,24 @@ class Form {
 
   // After a setup (fresh) or a change of the run's state.
   runChanged(fresh) {
+    const running = this.model.running;
     if (fresh) {
       this.view.markAll();
       this.chart.restart(this.model.agentCount);
       this.owed = 0;
+      $('link_note').textContent = '';
+    } else if (running !== this.wasRunning) {
+      const step = this.model.record().step;
+      if (running) {
+        this.announce('Running.');
+      } else if (this.model.stoppedByItself) {
+        this.announce(`Stopped by itself after ${step} steps.`);
+      } else {
+        this.announce(`Paused at step ${step}.`);
+      }
     }
-    $('B_step').disabled = this.model.running;
+    this.wasRunning = running;
+    $('B_step').disabled = running;
     this.statusStale = true;
   }
 
@@ -218,9 +378,18 @@ class Form {
     $('Lbl_distance').textContent =
         `centre distance: ${measured ? record.meanCenterDistance.toFixed(2) : none}`;
     const speedName = this.stepMilliseconds === 1 ? 'fastest' : `${1000 / this.stepMilliseconds} steps/s`;
-    $('Lbl_speed').textContent = `speed: ${speedName}${this.model.running ? '' : ' (stopped)'}`;
+    let state = '';
+    if (!this.model.running) {
+      state = this.model.stoppedByItself ? ' (stopped by itself)' : ' (paused)';
+    }
+    $('Lbl_speed').textContent = `speed: ${speedName}${state}`;
     $('Lbl_seed').textContent = `seed: ${this.model.runSeed}`;
   }
+}
+
+// The width of a range input's thumb, as the style sheet sets it.
+function ThumbWidth(slider) {
+  return parseFloat(getComputedStyle(slider).getPropertyValue('--thumb')) || 16;
 }
 
 async function Start() {
@@ -228,16 +397,26 @@ async function Start() {
   const form = new Form(model);
   const experiment = new Experiment(form, $('experiment'), $('B_experiment'));
   $('loading').remove();
+  for (const inert of document.querySelectorAll('[inert]')) {
+    inert.inert = false;
+  }
   const loop = (time) => {
     form.frame(time);
     requestAnimationFrame(loop);
   };
   requestAnimationFrame(loop);
+  // Once visited, the page works offline, reload included.
+  navigator.serviceWorker?.register('service_worker.js').catch(() => {});
   // For the page's tests and benchmarks.
   window.segregation = { model, form, experiment };
   document.body.dataset.ready = 'true';
 }
 
 Start().catch((error) => {
-  $('loading').textContent = `The simulation could not be loaded: ${error.message}`;
+  const failed = window.segregationStartFailed;
+  if (failed) {
+    failed(`the simulation could not be loaded (${error.message}).`);
+  } else {
+    $('loading').textContent = `The simulation could not be loaded: ${error.message}`;
+  }
 });

@@ -12,6 +12,13 @@ export class Model {
     return new Model(await SegregationModule());
   }
 
+  // Puts a text into the module's memory for the next call that reads one; returns its bytes.
+  input(text) {
+    const bytes = encoder.encode(text);
+    this.module.HEAPU8.set(bytes, this.module._sg_input(bytes.length));
+    return bytes.length;
+  }
+
   // Sets up a new run with the agent count as typed and, when seedText is not null, that seed.
   // Returns null when the run was set up, otherwise the message saying which value was refused
   // (the run then goes on as it was).
@@ -69,6 +76,10 @@ export class Model {
   get running() {
     return this.module._sg_running() !== 0;
   }
+  // Whether the run stopped by itself (no agent unsatisfied), rather than being paused.
+  get stoppedByItself() {
+    return this.module._sg_stopped_by_itself() !== 0;
+  }
   pauseOrResume() {
     this.module._sg_pause_or_resume();
   }
@@ -79,9 +90,16 @@ export class Model {
   thresholdPercentText(eighths) {
     return this.module.UTF8ToString(this.module._sg_threshold_percent(eighths));
   }
-  // The run's agent count and seed (as decimal text: a seed may not fit a JavaScript number).
+  // The settings the run was set up with, and its seed (as decimal text: a seed may not fit a
+  // JavaScript number).
   get agentCount() {
     return this.module._sg_agent_count();
+  }
+  get tenCenters() {
+    return this.module._sg_ten_centres() !== 0;
+  }
+  get setupThresholdEighths() {
+    return this.module._sg_setup_threshold();
   }
   get runSeed() {
     return this.module.UTF8ToString(this.module._sg_run_seed());
@@ -89,5 +107,48 @@ export class Model {
   // The run's steps so far as comma-separated values, as the window exports them.
   exportData() {
     return this.module.UTF8ToString(this.module._sg_export_data());
+  }
+  // The same text as a Blob, made part by part so that the module never holds it whole.
+  exportBlob() {
+    const m = this.module;
+    const parts = [];
+    for (let part = 0; ; ++part) {
+      const start = m._sg_export_part(part);
+      const length = m._sg_output_length();
+      if (part > 0 && length === 0) {
+        break;
+      }
+      parts.push(m.HEAPU8.slice(start, start + length));
+    }
+    m._sg_export_part(-1);  // lets the last part's room go
+    return new Blob(parts, { type: 'text/csv' });
+  }
+  // Keeps only the first `steps` steps of a run for its export (for tests of the cap).
+  keepSteps(steps) {
+    this.module._sg_keep_steps(steps);
+  }
+
+  // The run a link names: { agents, tenCenters, thresholdEighths, seed (text, or null) }, or
+  // { message } for a part it refuses.
+  readLink(text) {
+    const m = this.module;
+    if (!m._sg_read_link(this.input(text))) {
+      return { message: m.UTF8ToString(m._sg_link_message()) };
+    }
+    const seed = m.UTF8ToString(m._sg_link_seed());
+    return {
+      agents: m._sg_link_agents(),
+      tenCenters: m._sg_link_ten_centres() !== 0,
+      thresholdEighths: m._sg_link_threshold(),
+      seed: seed === '' ? null : seed,
+    };
+  }
+  // The link of the run in hand ("agents=800&threshold=3&centres=ten&seed=123").
+  get runLink() {
+    return this.module.UTF8ToString(this.module._sg_run_link());
+  }
+  // The program's version, as in "1.0".
+  get version() {
+    return this.module.UTF8ToString(this.module._sg_version()).split(' ').at(-1);
   }
 }

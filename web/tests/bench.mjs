@@ -1,6 +1,7 @@
 // The page's benchmark (not a test): the WebAssembly step in Chromium against the native step,
 // side by side in alternating rounds, and the page's steps and frames per second at the fastest
-// speed over 10 s, counted with requestAnimationFrame's timestamps.
+// speed over 10 s, counted with requestAnimationFrame's timestamps, and Export Data of a run at
+// the export's cap of a million steps: its time and how much the module's memory grew.
 //   node web/tests/bench.mjs --page build/web-wasm/page --reference build/web/web_reference --work DIR
 import { execFile } from 'node:child_process';
 import { promisify } from 'node:util';
@@ -74,6 +75,24 @@ async function PageRate(page, { agents, ten, eighths, seed }, seconds) {
   }), { seconds, seed });
 }
 
+// Export Data of a run of `steps` steps at 8/8 (a run that never stops), 100 agents: the
+// export's time in the page's task, and the module's memory before and after it. (Few agents:
+// the export's time does not depend on them, a step's does.)
+async function PageExport(page, steps) {
+  return page.evaluate((steps) => {
+    const { model } = window.segregation;
+    model.newRun('100', true, 8, '1');
+    while (model.record().step < steps) {
+      model.step();
+    }
+    const memory = () => model.module.HEAPU8.buffer.byteLength;
+    const before = memory();
+    const start = performance.now();
+    const blob = model.exportBlob();
+    return { seconds: (performance.now() - start) / 1000, bytes: blob.size, before, after: memory() };
+  }, steps);
+}
+
 const server = await Serve(options.page);
 const browser = await LaunchBrowser();
 try {
@@ -97,6 +116,12 @@ try {
     const rate = await PageRate(page, setup, 10);
     console.log(`page at fastest, ${name}: ${rate.steps.toFixed(0)} steps/s, ` +
                 `${rate.frames.toFixed(1)} frames/s over 10 s (${rate.runs} runs)`);
+  }
+  for (const steps of [100000, 1000000]) {
+    const made = await PageExport(page, steps);
+    const mib = (bytes) => (bytes / 1048576).toFixed(1);
+    console.log(`Export Data of ${steps} steps: ${made.seconds.toFixed(2)} s for ${mib(made.bytes)} MiB, ` +
+                `the module's memory ${mib(made.before)} MiB before, ${mib(made.after)} MiB after`);
   }
   let bytes = 0;
   for (const file of await readdir(options.page)) {

@@ -1,40 +1,8 @@
 // Every control of the page, driven as a person drives it: clicks, typing and the keyboard.
-import { Test, RunTests, OpenPage, NativeSeries, Check, Same, WaitFor, Downloaded } from './harness.mjs';
-
-const Text = (page, id) => page.locator(`#${id}`).textContent();
-const StepCount = async (page) => Number(await Text(page, 'lbl_Steps'));
-const Seed = async (page) => (await Text(page, 'Lbl_seed')).replace('seed: ', '');
-const Stopped = (page) => WaitFor(page, () =>
-  /\(stopped\)/.test(document.getElementById('Lbl_speed').textContent), null, 60000);
-
-// Pauses the run unless it is paused or stopped by itself already.
-async function Pause(page) {
-  if (!/\(stopped\)$/.test(await Text(page, 'Lbl_speed'))) {
-    await page.click('#B_stop');
-  }
-}
-
-async function SetupWithSeed(page, text) {
-  await page.click('#B_seed');
-  await page.fill('#seed_text', text);
-  await page.press('#seed_text', 'Enter');
-  // The dialog's close event, which sets up the run, comes in a task of its own.
-  await WaitFor(page, () => !document.getElementById('seed_dialog').open);
-  await page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 0)));
-}
-
-// With the page open and its first run going.
-function PageTest(name, body) {
-  Test(name, async ({ browser, address }) => {
-    const { context, page, errors } = await OpenPage(browser, address);
-    try {
-      await body(page);
-      Same(errors.join('\n'), '', 'page errors');
-    } finally {
-      await context.close();
-    }
-  });
-}
+import {
+  RunTests, NativeSeries, Check, Same, WaitFor, PageTest, Text, StepCount, Seed, Stopped, Pause,
+  Downloaded, SetupWithSeed,
+} from './harness.mjs';
 
 PageTest('each control has the name a screen reader reads, and Tab reaches it', async (page) => {
   const controls = [
@@ -42,7 +10,9 @@ PageTest('each control has the name a screen reader reads, and Tab reaches it', 
     ['checkbox', 'setup with ten spred centers'], ['slider', 'threshold :'],
     ['textbox', ': Anzahl Agenten für Setup'], ['button', 'Step'], ['combobox', 'Speed'],
     ['checkbox', 'Show Similar Share in Chart'], ['button', 'Repeat This Run'],
-    ['button', 'Setup with Seed...'], ['button', 'Save Picture...'], ['button', 'Export Data...'],
+    ['button', 'Setup with Seed...'], ['button', 'Save Picture...'], ['button', 'Save Chart...'],
+    ['button', 'Export Data...'], ['button', 'Copy Link to This Run'],
+    ['button', 'How the Model Works'], ['button', 'About'],
   ];
   await Pause(page);  // so that Step takes the focus too
   const ids = [];
@@ -52,7 +22,7 @@ PageTest('each control has the name a screen reader reads, and Tab reaches it', 
     ids.push(await found.getAttribute('id'));
   }
   const reached = new Set();
-  for (let i = 0; i < 30; ++i) {
+  for (let i = 0; i < 40; ++i) {
     await page.keyboard.press('Tab');
     reached.add(await page.evaluate(() => document.activeElement?.id));
   }
@@ -71,7 +41,7 @@ PageTest('start / stop pauses and resumes; Step steps only while paused', async 
   Same(await page.locator('#B_step').isEnabled(), false, 'Step while running');
   await page.click('#B_stop');
   const paused = await StepCount(page);
-  Check(/\(stopped\)$/.test(await Text(page, 'Lbl_speed')), 'the status says stopped');
+  Same(await Text(page, 'Lbl_speed'), 'speed: fastest (paused)', 'the status once paused');
   await page.waitForTimeout(300);
   Same(await StepCount(page), paused, 'steps while paused');
   await page.click('#B_step');
@@ -155,7 +125,7 @@ PageTest('a count that is not a whole number, or too large, shows the message an
 
 PageTest('the centre mode is read at new Setup: ten red centres or the middle cell', async (page) => {
   const redCells = () => page.evaluate(() => {
-    const context = document.getElementById('DrawImage').getContext('2d');
+    const context = window.segregation.form.view.surface.getContext('2d');
     const found = [];
     for (let row = 0; row < 40; ++row) {
       for (let column = 0; column < 40; ++column) {
@@ -251,7 +221,7 @@ PageTest('Setup with Seed refuses a bad seed; Repeat This Run gives the same ser
   const clock = (await Downloaded(page, '#B_export')).bytes.toString().trimEnd().split('\n');
   await page.click('#B_repeat');
   await WaitFor(page, (n) => Number(document.getElementById('lbl_Steps').textContent) >= n ||
-                /\(stopped\)/.test(document.getElementById('Lbl_speed').textContent), clock.length);
+                /\(stopped by itself\)/.test(document.getElementById('Lbl_speed').textContent), clock.length);
   const again = (await Downloaded(page, '#B_export')).bytes.toString().split('\n');
   Same(again.slice(0, clock.length).join('\n'), clock.join('\n'), 'the clock\'s run repeated');
 });

@@ -64,9 +64,18 @@ export async function LaunchBrowser() {
 
 // A page opened and ready: the model loaded and the form wired. Page errors fail the test that
 // reads them from `errors`.
-export async function OpenPage(browser, address, viewport = { width: 1280, height: 800 }) {
-  const context = await browser.newContext({ viewport, acceptDownloads: true });
+// `more` may give the screen's deviceScaleFactor, the context's permissions, and routes
+// ({ pattern: handler }) set before the page loads; with `ready: false` it is not waited for.
+export async function OpenPage(browser, address, viewport = { width: 1280, height: 800 },
+                               more = {}) {
+  const context = await browser.newContext({
+    viewport, acceptDownloads: true, deviceScaleFactor: more.deviceScaleFactor ?? 1,
+    permissions: more.permissions ?? [],
+  });
   const page = await context.newPage();
+  for (const [pattern, handler] of Object.entries(more.routes ?? {})) {
+    await page.route(pattern, handler);
+  }
   const errors = [];
   const requests = [];
   page.on('pageerror', (error) => errors.push(String(error)));
@@ -77,7 +86,9 @@ export async function OpenPage(browser, address, viewport = { width: 1280, heigh
   });
   page.on('request', (request) => requests.push(request.url()));
   await page.goto(address);
-  await WaitFor(page, () => document.body.dataset.ready === 'true');
+  if (more.ready !== false) {
+    await WaitFor(page, () => document.body.dataset.ready === 'true');
+  }
   return { context, page, errors, requests };
 }
 
@@ -97,17 +108,6 @@ export async function WaitFor(page, predicate, arg = null, timeout = 30000) {
 }
 
 // Clicks the button and reads what the browser was given to save: { name, bytes }.
-export async function Downloaded(page, button) {
-  const waiting = page.waitForEvent('download');
-  await page.click(button);
-  const download = await waiting;
-  const chunks = [];
-  for await (const chunk of await download.createReadStream()) {
-    chunks.push(chunk);
-  }
-  return { name: download.suggestedFilename(), bytes: Buffer.concat(chunks) };
-}
-
 const run = promisify(execFile);
 
 // The window's export of the seeded run, made by the native reference program.
@@ -132,6 +132,60 @@ export async function NativePicture(agents, centres, eighths, seed, steps) {
     height: Number(header[2]),
     rgb: data.subarray(header[0].length),
   };
+}
+
+// What a person does and reads most: a control's text, the step shown, the run's seed, a download.
+export const Text = (page, id) => page.locator(`#${id}`).textContent();
+export const StepCount = async (page) => Number(await Text(page, 'lbl_Steps'));
+export const Seed = async (page) => (await Text(page, 'Lbl_seed')).replace('seed: ', '');
+
+// Waits until the run has stopped by itself.
+export const Stopped = (page) => WaitFor(page, () =>
+  /\(stopped by itself\)$/.test(document.getElementById('Lbl_speed').textContent), null, 60000);
+
+// Pauses the run unless it is paused or stopped by itself already.
+export async function Pause(page) {
+  if (!/\((paused|stopped by itself)\)$/.test(await Text(page, 'Lbl_speed'))) {
+    await page.click('#B_stop');
+  }
+}
+
+// The file a click (or a key) downloads: { name, bytes }.
+export async function Downloaded(page, action) {
+  const waiting = page.waitForEvent('download');
+  if (typeof action === 'string') {
+    await page.click(action);
+  } else {
+    await action();
+  }
+  const download = await waiting;
+  const chunks = [];
+  for await (const chunk of await download.createReadStream()) {
+    chunks.push(chunk);
+  }
+  return { name: download.suggestedFilename(), bytes: Buffer.concat(chunks) };
+}
+
+export async function SetupWithSeed(page, text) {
+  await page.click('#B_seed');
+  await page.fill('#seed_text', text);
+  await page.press('#seed_text', 'Enter');
+  // The dialog's close event, which sets up the run, comes in a task of its own.
+  await WaitFor(page, () => !document.getElementById('seed_dialog').open);
+  await page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 0)));
+}
+
+// With the page open and its first run going; page errors fail the test.
+export function PageTest(name, body, viewport = undefined, more = {}) {
+  Test(name, async ({ browser, address }) => {
+    const { context, page, errors } = await OpenPage(browser, address, viewport, more);
+    try {
+      await body(page, { context, address, browser });
+      Same(errors.join('\n'), '', 'page errors');
+    } finally {
+      await context.close();
+    }
+  });
 }
 
 // --- The runner ---

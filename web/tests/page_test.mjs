@@ -31,7 +31,7 @@ Test('a run starts by itself, the step label and the chart move', async ({ brows
     Check(chart.red > 20 && chart.green > 20, `the chart shows both series: ${JSON.stringify(chart)}`);
     await WaitFor(page, (before) => {
       const label = document.getElementById('lbl_Steps').textContent;
-      return Number(label) > before || /stopped/.test(document.getElementById('Lbl_speed').textContent);
+      return Number(label) > before || /stopped by itself/.test(document.getElementById('Lbl_speed').textContent);
     }, first);
     Check(/^seed: \d+$/.test(await page.locator('#Lbl_seed').textContent()), 'the seed is shown');
     Same(errors.join('\n'), '', 'page errors');
@@ -50,7 +50,7 @@ Test('a seeded run stops by itself at the step the native run stops at', async (
     await page.fill('#seed_text', '5');
     await page.click('#seed_ok');
     await WaitFor(page, () => document.getElementById('Lbl_seed').textContent === 'seed: 5');
-    await WaitFor(page, () => /\(stopped\)/.test(document.getElementById('Lbl_speed').textContent),
+    await WaitFor(page, () => /\(stopped by itself\)$/.test(document.getElementById('Lbl_speed').textContent),
                                null, 60000);
     Same(await StepLabel(page), last[0], 'the step it stopped at');
     Same(await page.locator('#Lbl_unsatisfied').textContent(), 'unsatisfied: 0', 'unsatisfied');
@@ -91,7 +91,7 @@ Test('the drawing surface has the native surface\'s pixels', async ({ browser, a
           form.step();
         }
         form.render();
-        const canvas = document.getElementById('DrawImage');
+        const canvas = form.view.surface;
         const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
         let text = '';
         for (let i = 0; i < data.length; i += 4096) {
