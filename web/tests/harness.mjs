@@ -143,11 +143,15 @@ export const Seed = async (page) => (await Text(page, 'Lbl_seed')).replace('seed
 export const Stopped = (page) => WaitFor(page, () =>
   /\(stopped by itself\)$/.test(document.getElementById('Lbl_speed').textContent), null, 60000);
 
-// Pauses the run unless it is paused or stopped by itself already.
+// Pauses the run unless it is paused or stopped by itself already, in one task of the page, so
+// that a run stopping by itself meanwhile is not resumed.
 export async function Pause(page) {
-  if (!/\((paused|stopped by itself)\)$/.test(await Text(page, 'Lbl_speed'))) {
-    await page.click('#B_stop');
-  }
+  await page.evaluate(() => {
+    const { form, model } = window.segregation;
+    if (model.running) {
+      form.stopClick();
+    }
+  });
 }
 
 // The file a click (or a key) downloads: { name, bytes }.

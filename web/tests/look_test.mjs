@@ -332,7 +332,7 @@ Test('once visited the page runs offline, reload included, and can be installed 
     await page.click('#B_setup');
     await WaitFor(page, () => Number(document.getElementById('lbl_Steps').textContent) > 3);
     const csv = (await Downloaded(page, '#B_export')).bytes.toString();
-    Check(csv.startsWith('# agents: 300\n'), `the export offline begins ${csv.slice(0, 30)}`);
+    Check(/^# segregation \S+ records 3\n# agents: 300\n/.test(csv), `the export offline begins ${csv.slice(0, 60)}`);
     await page.goto(`${address}#seed=12&agents=200`);
     await WaitFor(page, () => document.getElementById('Lbl_seed').textContent === 'seed: 12');
     Same(errors.join('\n'), '', 'page errors');

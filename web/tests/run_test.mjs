@@ -66,9 +66,10 @@ PageTest('the status and a screen reader say paused, running, or stopped by itse
     return live.join(' ');
   });
   Same(inLiveRegion, '', 'live regions around the step label');
-  const region = page.locator('[role="status"]:not([aria-hidden="true"]), [aria-live="polite"], ' +
-                              '[aria-live="assertive"], output');
-  Same(await region.count(), 1, 'live regions on the page');
+  // The form's live regions (the experiment section has its own).
+  const region = page.locator(':is([role="status"], [aria-live="polite"], [aria-live="assertive"], ' +
+                              'output):not(#experiment *)');
+  Same(await region.count(), 1, 'live regions of the form');
   Same(await region.getAttribute('id'), 'announcement', 'the live region');
 
   const native = (await NativeSeries(800, 'ten', 3, 5, 3000)).trimEnd().split('\n');
