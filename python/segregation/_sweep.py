@@ -85,7 +85,8 @@ def sweep(agents=800, threshold=3, centres="ten", runs=None, seed=None, max_step
     'mean_centre_distance_unit', as read_records gives them for the runner's file.
 
     The runs are made with the GIL released. Ctrl-C (KeyboardInterrupt) stops
-    the sweep once the runs under way end, and nothing is returned. Bad settings
+    the sweep once the runs under way end, and nothing is returned; Python sees
+    Ctrl-C on its main thread, so a sweep made on another thread goes on. Bad settings
     raise ValueError with the runner's message, before any run is made.
     """
     bar = None

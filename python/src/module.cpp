@@ -229,6 +229,14 @@ class TPyWorld {
     world_.SetThresholdEighths(OneOf(eighths, "--threshold", value));
   }
   int StepCount() const { return world_.StepCount(); }
+  std::string Repr() const {
+    return "World(agents=" + std::to_string(Agents()) + ", threshold=" +
+           std::to_string(SetUpThreshold()) + ", centres=\"" + std::string(Centres()) +
+           "\", seed=" + std::to_string(Seed()) + "), at step " + std::to_string(StepCount()) +
+           (Threshold() != SetUpThreshold() ? ", threshold now " + std::to_string(Threshold())
+                                            : std::string()) +
+           (Stopped() ? ", stopped" : "");
+  }
   bool Stopped() const { return world_.StoppedByItself(); }
   bool Cut() const { return cut_; }
 
@@ -711,6 +719,7 @@ Bad settings raise ValueError with the experiments runner's message.)")
            "Sets up the world for a run of these settings (see the class).",
            py::arg("agents") = 800, py::arg("threshold") = 3, py::arg("centres") = "ten",
            py::arg("seed") = py::none())
+      .def("__repr__", &TPyWorld::Repr)
       .def_property_readonly("seed", &TPyWorld::Seed, "The run's seed (an int).")
       .def_property_readonly("agents", &TPyWorld::Agents, "The agent count the run was set up with.")
       .def_property_readonly("centres", &TPyWorld::Centres,

@@ -56,6 +56,7 @@ def test_a_run_stops_by_itself_and_a_stopped_world_runs_no_further():
     world = segregation.World(agents=800, threshold=2, centres="ten", seed=1)
     last = world.run(max_steps=3000)
     assert world.stopped and last.unsatisfied == 0 and world.step_count == last.step < 3000
+    assert repr(world).endswith(f"at step {last.step}, stopped")
     assert world.run(max_steps=3000) is None
     assert world.step_count == last.step
     # Stepped by hand it goes on, as the window's Step does, and stops again.
@@ -134,6 +135,8 @@ def test_moving_the_threshold_judges_the_next_steps_by_it_and_the_export_names_t
         world.step()
     world.threshold = "2"
     world.step()
+    assert repr(world) == ('World(agents=800, threshold=3, centres="ten", seed=77), at step 9, '
+                           'threshold now 2')
     records = world.records()
     assert list(records["threshold_eighths"]) == [3] * 5 + [5] * 3 + [2]
     assert records.attrs["threshold_moves"] == [(6, 5), (9, 2)]
