@@ -14,8 +14,8 @@
 #include <tuple>
 
 #include "run_data.h"
+#include "file_calls.h"
 #include "scratch_mount.h"
-#include "whole_file.h"
 
 namespace segregation {
 namespace {
@@ -200,29 +200,18 @@ INSTANTIATE_TEST_SUITE_P(
 // stored is refused as a failed write is: the writer's system calls replaced for the test.
 class SaveStoring : public MainWindowTest {
  protected:
-  void TearDown() override {
-    FileCalls() = SystemFileCalls();
-    MainWindowTest::TearDown();
-  }
+  test::TFileCallsUnderTest calls;
 };
 
 TEST_F(SaveStoring, EverySaveIsStoredBeforeItIsRenamed) {
   StepThrough(3);
   for (QAction* action : {window->A_exportData, window->A_savePicture, window->A_saveChart}) {
-    std::vector<std::string> calls;
-    const TFileCalls system = SystemFileCalls();
-    FileCalls().Sync = [&](int descriptor) {
-      calls.push_back("fsync");
-      return system.Sync(descriptor);
-    };
-    FileCalls().Rename = [&](const char* from, const char* to) {
-      calls.push_back("rename");
-      return system.Rename(from, to);
-    };
+    calls.NoteStoringAndRenaming();
     dialogs.FilePath = folder.filePath("saved");
     action->trigger();
     EXPECT_TRUE(boxes.Take().empty());
-    EXPECT_EQ(calls, (std::vector<std::string>{"fsync", "rename"})) << action->text().toStdString();
+    EXPECT_EQ(calls.Noted(), (std::vector<std::string>{"fsync", "rename"}))
+        << action->text().toStdString();
     EXPECT_GT(QFileInfo(dialogs.FilePath).size(), 0);
   }
 }
@@ -235,13 +224,10 @@ TEST_F(SaveStoring, ASaveThatCannotBeStoredIsRefusedAndKeepsTheOlderFile) {
       QFile file(path);
       ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write("older\n") == 6);
     }
-    FileCalls().Sync = [](int) {
-      errno = EIO;
-      return -1;
-    };
+    calls.FailStoring(EIO);
     dialogs.FilePath = path;
     action->trigger();
-    FileCalls() = SystemFileCalls();
+    calls.Restore();
     ExpectErrorBox(boxes.Take(), "'" + path + "' could not be written: Input/output error.");
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList{"older"})

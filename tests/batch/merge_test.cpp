@@ -16,8 +16,8 @@
 #include "output_file.h"
 #include "records.h"
 #include "scratch_folder.h"
+#include "file_calls.h"
 #include "sweep.h"
-#include "whole_file.h"
 
 namespace segregation {
 namespace {
@@ -243,41 +243,24 @@ TEST_F(MergeRecords, ReadsFieldsByTheirNames) {
   EXPECT_EQ(Merge({"b", "a"}), swapColumns(SweepText(spec, {0, 1}, TRecordFormat::Csv)));
 }
 
-class OutputFile : public TScratch {
- protected:
-  void TearDown() override {
-    FileCalls() = SystemFileCalls();
-    TScratch::TearDown();
-  }
-};
+using OutputFile = TScratch;
 
 // The records are stored (fsync) before they take their name; records that cannot be stored are
 // a failure that names the file, and an older file of that name is left as it was.
 TEST_F(OutputFile, IsStoredBeforeItIsNamedAndAFailedStoringIsAFailure) {
   const std::string path = Path("records.csv");
   WriteFile(path, "old records\n");
-  std::vector<std::string> calls;
-  const TFileCalls system = SystemFileCalls();
-  FileCalls().Sync = [&](int descriptor) {
-    calls.push_back("fsync");
-    return system.Sync(descriptor);
-  };
-  FileCalls().Rename = [&](const char* from, const char* to) {
-    calls.push_back("rename");
-    return system.Rename(from, to);
-  };
+  test::TFileCallsUnderTest calls;
+  calls.NoteStoringAndRenaming();
   {
     TOutputFile out(path);
     out.Write("new records\n");
     out.Commit();
   }
-  EXPECT_EQ(calls, (std::vector<std::string>{"fsync", "rename"}));
+  EXPECT_EQ(calls.Noted(), (std::vector<std::string>{"fsync", "rename"}));
   EXPECT_EQ(Read(path), "new records\n");
 
-  FileCalls().Sync = [](int) {
-    errno = EIO;
-    return -1;
-  };
+  calls.FailStoring(EIO);
   TOutputFile out(path);
   out.Write("newer records\n");
   try {
