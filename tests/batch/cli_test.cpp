@@ -1,7 +1,9 @@
 // The segregation-batch program itself: refusals, repeatable files, interruptions and the plot.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -196,6 +199,105 @@ TEST_F(BatchProgram, InterruptedWhileTheFigureIsDrawnLeavesNoFile) {
   EXPECT_EQ(finished.Err, "segregation-batch: interrupted; no file written\n");
   EXPECT_EQ(Entries(), (std::vector<std::string>{"bin", "x.csv"}));
   EXPECT_EQ(Read(folder_ / "x.csv"), "old\n");
+}
+
+// The summary's first line names the sweep's seed, the shard, or the run seeds given; its last
+// the runs made, their time and rate and the threads.
+TEST_F(BatchProgram, SummaryNamesTheSeedTheShardAndTheThreads) {
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+      {{"--runs", "4", "--seed", "5", "--shard", "1/2", "--jobs", "3"},
+       "sweep seed 5, shard 1/2\n"},
+      {{"--run-seed", "4,9,4", "--jobs", "3"}, "run seeds 2 given\n"},
+  };
+  for (const auto& [options, first] : cases) {
+    std::vector<std::string> arguments = {"--max-steps", "20", "--threshold", "2,8"};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    const TFinished finished = Run(arguments);
+    ASSERT_EQ(finished.Status, 0) << finished.Err;
+    EXPECT_EQ(finished.Err.substr(0, first.size()), first) << finished.Err;
+    const std::string last = finished.Err.substr(finished.Err.rfind('\n', finished.Err.size() - 2) + 1);
+    EXPECT_TRUE(std::regex_match(last, std::regex("4 runs in [0-9]+\\.[0-9] s \\([0-9]+\\.[0-9] runs/s\\) on 3 threads\n")))
+        << last;
+    EXPECT_EQ(finished.Err.find('\r'), std::string::npos) << "no progress line off a terminal";
+  }
+}
+
+// On a terminal a progress line shows the runs done and clears itself before the summary;
+// --quiet shows neither.
+TEST_F(BatchProgram, ShowsProgressOnATerminalOnly) {
+  for (const bool quiet : {false, true}) {
+    const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(terminal, 0);
+    ASSERT_EQ(grantpt(terminal), 0);
+    ASSERT_EQ(unlockpt(terminal), 0);
+    const std::string side = ptsname(terminal);
+    const pid_t child = fork();
+    if (child == 0) {
+      const int err = open(side.c_str(), O_RDWR | O_NOCTTY);
+      if (err < 0 || dup2(err, STDERR_FILENO) < 0 || chdir(folder_.c_str()) != 0 ||
+          !freopen("/dev/null", "w", stdout)) {
+        _exit(120);
+      }
+      execl(SEGREGATION_BATCH, SEGREGATION_BATCH, "--runs", "40", "--max-steps", "30", "--seed",
+            "1", quiet ? "--quiet" : static_cast<char*>(nullptr), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    std::string shown;
+    char buffer[4096];
+    for (;;) {
+      const ssize_t got = read(terminal, buffer, sizeof buffer);
+      if (got <= 0) {
+        break;  // EIO once the program has closed its side
+      }
+      shown.append(buffer, static_cast<std::size_t>(got));
+    }
+    close(terminal);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << shown;
+    if (quiet) {
+      EXPECT_EQ(shown, "");
+      continue;
+    }
+    EXPECT_NE(shown.find("\r40 of 40 runs, "), std::string::npos) << shown;
+    const std::size_t summary = shown.find("sweep seed 1");
+    ASSERT_NE(summary, std::string::npos) << shown;
+    EXPECT_EQ(shown.substr(summary - 4, 4), "\r\033[K") << "the line cleared before the summary";
+  }
+}
+
+// "-" names standard output, for the records and for a merge's file.
+TEST_F(BatchProgram, ADashNamesStandardOutput) {
+  const std::vector<std::string> sweep = {"--runs", "2", "--max-steps", "20", "--seed", "3",
+                                          "--quiet"};
+  std::vector<std::string> dash = sweep;
+  dash.insert(dash.end(), {"--out", "-"});
+  const TFinished toDash = Run(dash);
+  const TFinished plain = Run(sweep);
+  ASSERT_EQ(toDash.Status, 0) << toDash.Err;
+  EXPECT_EQ(toDash.Out, plain.Out);
+  EXPECT_EQ(std::count(toDash.Out.begin(), toDash.Out.end(), '\n'), 3 + 2);
+  EXPECT_TRUE(Entries().empty()) << Entries().front();
+  WriteFile(Path("part"), plain.Out);
+  const TFinished merged = Run({"merge", "--out", "-", "part"});
+  ASSERT_EQ(merged.Status, 0) << merged.Err;
+  EXPECT_EQ(merged.Out, plain.Out);
+  EXPECT_EQ(Entries(), std::vector<std::string>{"part"});
+}
+
+// A gnuplot that fails: one line says so, status 1, the records written and no figure.
+TEST_F(BatchProgram, AFailedGnuplotSaysSoAndWritesTheRecords) {
+  fs::create_directory(Path("bin"));
+  WriteFile(Path("bin/gnuplot"), "#!/bin/sh\necho '<svg>'\nexit 3\n");
+  fs::permissions(Path("bin/gnuplot"), fs::perms::owner_all);
+  const TFinished finished = Run({"--runs", "2", "--max-steps", "50", "--seed", "1", "--quiet",
+                                  "--out", "x.csv", "--plot", "x.svg"},
+                                 Path("bin"));
+  EXPECT_EQ(finished.Status, 1);
+  EXPECT_EQ(finished.Err, "segregation-batch: gnuplot failed; no plot written to 'x.svg'\n");
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"bin", "x.csv"}));
+  const std::string records = Read(folder_ / "x.csv");
+  EXPECT_EQ(std::count(records.begin(), records.end(), '\n'), 3 + 2);
 }
 
 // Without gnuplot the records are written all the same, and one line says why no plot is.
