@@ -245,3 +245,19 @@ def test_a_world_running_in_one_thread_refuses_calls_from_another():
     assert refused == set(calls)
     records = world.records()
     assert list(records["step"]) == list(range(1, world.step_count + 1))
+
+
+def test_a_world_keeps_the_first_million_steps_of_its_run_and_says_where_it_was_cut():
+    world = segregation.World(agents=0, seed=1)  # an empty world steps fast, stopped or not
+    step = world.step
+    for _ in range(1_000_000):
+        step()
+    assert "cut_after_step" not in world.records().attrs
+    step()
+    records = world.records()
+    assert world.step_count == 1_000_001 and len(records) == 1_000_000
+    assert records["step"].iloc[-1] == 1_000_000
+    assert records.attrs["cut_after_step"] == 1_000_000
+    text = world.export_text()
+    assert "\n# cut after step 1000000: " in text and text.endswith("\n1000000,0,0,0,0\n")
+    assert segregation.read_records(io.StringIO(text)).attrs["cut_after_step"] == 1_000_000
