@@ -271,6 +271,22 @@ TEST(FastPaths, TheCensusSeesKindsChangedFromOutside) {
   EXPECT_EQ(f.World.Cell(11, 11).OtherCount, 1);
 }
 
+// An agent's kind written by hand alone, its cell left as it was: the relocation records the
+// agent again with its kind, a kind of its own, and the census counts it as the other kind.
+TEST(FastPaths, AKindWrittenToAnAgentAloneCountsOnceItIsRecorded) {
+  test::TWorldFixture f;
+  f.StartEmpty();
+  f.PutAgent(10, 10, 0, true);
+  const int neighbour = f.PutAgent(11, 11, 0, true);
+  test::Edit(f.World).Agent(neighbour).Kind = 7;
+  f.World.RelocateUnsatisfied();  // both satisfied: they stay and record themselves
+  f.World.UpdateSatisfaction();
+  EXPECT_EQ(f.World.Cell(11, 11).State, 7);
+  EXPECT_EQ(f.World.Cell(10, 10).SameCount, 0);
+  EXPECT_EQ(f.World.Cell(10, 10).OtherCount, 1);
+  EXPECT_EQ(f.World.Cell(11, 11).OtherCount, 1);
+}
+
 // On a full grid no cell is free: every unsatisfied agent stays, and its last step is still a
 // step of the full range.
 TEST(FastPaths, OnAFullGridUnsatisfiedAgentsStay) {
