@@ -299,6 +299,10 @@ void TExperimentWindow::CreateControls() {
           &TExperimentWindow::SaveClusterScriptClick);
   connect(Table, &QTableWidget::cellActivated, this, [this](int setting, int) { OpenRuns(setting); });
   B_run->setDefault(true);
+  const QString ofSweep =
+      QStringLiteral(" of the sweep shown, or of the fields before the first sweep");
+  B_copyCommand->setToolTip(QStringLiteral("the segregation-batch command line") + ofSweep);
+  B_saveClusterScript->setToolTip(QStringLiteral("a Slurm job array script") + ofSweep);
 }
 
 // --- The fields ----------------------------------------------------------------------------------
@@ -649,8 +653,10 @@ std::optional<TSweepSpec> TExperimentWindow::CommandSweep() {
   }
   std::optional<TSweepSpec> spec = SpecFromFields();
   if (spec && seedFromClock_) {
-    // No sweep made yet and no seed given: the seed the sweep would take from the clock now.
+    // No sweep made yet and no seed given: one from the clock, put in the field, so that Run
+    // then makes the very sweep of the command.
     spec->Seed = TRandomSource::ClockSeed();
+    Edit_seed->setText(QString::number(spec->Seed));
   }
   return spec;
 }

@@ -194,6 +194,21 @@ INSTANTIATE_TEST_SUITE_P(
         TSweepCase{"MiddleStepsJsonLines", "8", "800", 1, "2", "50", "5", true, true}),
     [](const ::testing::TestParamInfo<TSweepCase>& sweep) { return sweep.param.Name; });
 
+// Before any sweep, with the seed left to the clock, Copy Command takes a seed from the clock and
+// puts it in the field, so that Run makes the sweep of the command.
+TEST_F(ExperimentWindowTest, CommandBeforeTheFirstSweepIsTheSweepRunMakes) {
+  Fill({"4", "700", 1, "3", "200", "", false, false});
+  experiment->B_copyCommand->click();
+  const QString command = QApplication::clipboard()->text();
+  const QString seed = experiment->Edit_seed->text();
+  ASSERT_FALSE(seed.isEmpty());
+  EXPECT_TRUE(command.contains(" --seed " + seed + " ")) << command.toStdString();
+  RunToEnd();
+  EXPECT_EQ(QString::number(experiment->Sweep()->Seed), seed);
+  experiment->B_copyCommand->click();
+  EXPECT_EQ(QApplication::clipboard()->text(), command);
+}
+
 // The cluster script, run where sbatch makes its array's tasks one after another, merges into the
 // very file the window saves.
 TEST_F(ExperimentWindowTest, ClusterScriptMergesIntoTheWindowsRecords) {
