@@ -115,7 +115,7 @@ QFont InterfaceFont(int pixels) {
   return font;
 }
 
-TForm1::TForm1(QWidget* parent) : QWidget(parent) {
+TForm1::TForm1(QWidget* parent, std::size_t keptSteps) : QWidget(parent), runLog_(keptSteps) {
   CreateControls();
   FormCreate();
 }

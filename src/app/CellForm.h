@@ -46,7 +46,9 @@ class TForm1 final : public QWidget {
   static constexpr int FastestStepMilliseconds = 1;  // the step timer's interval at the start
   // Steps of a run kept for its export; later steps are not kept.
 
-  explicit TForm1(QWidget* parent = nullptr);
+  // `keptSteps`: how many steps of a run are kept for its export (fewer only under test, to reach
+  // the cap cheaply).
+  explicit TForm1(QWidget* parent = nullptr, std::size_t keptSteps = TRunLog::KeptSteps);
   ~TForm1() override;
   TForm1(const TForm1&) = delete;
   TForm1& operator=(const TForm1&) = delete;

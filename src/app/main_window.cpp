@@ -84,7 +84,7 @@ QIcon TFileTypesByName::icon(const QFileInfo& info) const {
                           QIcon::fromTheme(mime.genericIconName(), QFileIconProvider::icon(File)));
 }
 
-TMainWindow::TMainWindow(QWidget* parent) : QMainWindow(parent) {
+TMainWindow::TMainWindow(QWidget* parent, std::size_t keptSteps) : QMainWindow(parent) {
   AskSavePath = [this](const QString& caption, const QString& suggested, const QString& filter) {
     // In the folder saved to last (at first the current folder); a name typed without an
     // extension gets the suggested name's.
@@ -100,7 +100,7 @@ TMainWindow::TMainWindow(QWidget* parent) : QMainWindow(parent) {
   // The form shows as far as its controls reach, with the margin it has at its left: the band
   // below its chart, which holds nothing, gives way to the status bar.
   auto* formArea = new QWidget(this);
-  Form = new TForm1(formArea);
+  Form = new TForm1(formArea, keptSteps);
   formArea->setFixedSize(Form->width(), Form->childrenRect().bottom() + 1 +
                                             Form->ZeichenPanel->x());
   setCentralWidget(formArea);

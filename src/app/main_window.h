@@ -59,7 +59,8 @@ class TMainWindow final : public QMainWindow {
       {"&2 Steps per Second", 500, "2 steps/s"},
   }};
 
-  explicit TMainWindow(QWidget* parent = nullptr);
+  // `keptSteps`: as the form's.
+  explicit TMainWindow(QWidget* parent = nullptr, std::size_t keptSteps = TRunLog::KeptSteps);
   TMainWindow(const TMainWindow&) = delete;
   TMainWindow& operator=(const TMainWindow&) = delete;
 

@@ -200,5 +200,49 @@ TEST(SaveDialog, OpensInTheFolderLastSavedToAndAddsTheExtension) {
   EXPECT_EQ(QDir(current.path()).entryList(QDir::Files), QStringList());
 }
 
+// The window keeps the first million steps of a run, with the core's run log, and the export of a
+// longer run says where it was cut; here the cap is six steps, reached cheaply.
+TEST(KeptSteps, AnExportPastTheCapHoldsTheStepsKeptAndSaysWhereItWasCut) {
+  EXPECT_EQ(TMainWindow().Form->RunLog().Cap(), 1'000'000u);
+  QTemporaryDir folder;
+  TMainWindow window(nullptr, 6);
+  QString path;
+  window.AskSavePath = [&path](const QString&, const QString&, const QString&) { return path; };
+  window.Form->TrB_thresh->setValue(8);  // a run that never stops by itself
+  window.A_newSetup->trigger();
+  window.A_startStop->trigger();
+  const auto exported = [&](const QString& name) {
+    path = folder.filePath(name);
+    window.A_exportData->trigger();
+    std::vector<std::string> steps;
+    std::vector<std::string> cut;
+    for (const std::string& line : LinesOf(path)) {
+      if (line.rfind("# cut after step ", 0) == 0) {
+        cut.push_back(line);
+      } else if (!line.empty() && line[0] != '#' && line.rfind("step,", 0) != 0) {
+        steps.push_back(line.substr(0, line.find(',')));
+      }
+    }
+    return std::pair{steps, cut};
+  };
+  const std::vector<std::string> six{"1", "2", "3", "4", "5", "6"};
+  for (int step = 0; step < 6; ++step) {
+    window.A_step->trigger();
+  }
+  EXPECT_EQ(exported("at-cap.csv"), std::pair(six, std::vector<std::string>{}));
+  window.A_step->trigger();
+  window.A_step->trigger();
+  EXPECT_EQ(window.Form->lbl_Steps->text(), "8");  // the run goes on
+  EXPECT_EQ(exported("past-cap.csv"),
+            std::pair(six, std::vector<std::string>{
+                               "# cut after step 6: the run went on, its later steps are not kept"}));
+  // A new run keeps its steps afresh.
+  window.A_newSetup->trigger();
+  window.A_startStop->trigger();
+  window.A_step->trigger();
+  EXPECT_EQ(exported("new.csv"),
+            std::pair(std::vector<std::string>{"1"}, std::vector<std::string>{}));
+}
+
 }  // namespace
 }  // namespace segregation
