@@ -52,6 +52,10 @@ TEST_F(MainWindowTest, MenusAndDialogsUseTheFormsFont) {
   window->A_newSetup->trigger();
   const std::vector<test::TBoxSeen> seen = boxes.Take();
   ASSERT_EQ(seen.size(), 3u);
+  // About names the program, its version and its licence.
+  EXPECT_EQ(seen[0].Title, "About Segregation by Move");
+  EXPECT_TRUE(seen[0].Text.contains(QStringLiteral("version ") + TMainWindow::Version));
+  EXPECT_TRUE(seen[0].Text.contains("MIT licence"));
   for (const test::TBoxSeen& box : seen) {
     EXPECT_TRUE(FormsFont(box.Font, font, box.Title.toStdString().c_str()));
   }

@@ -2,7 +2,11 @@
 // what the screen shows of it.
 #include "main_window_support.h"
 
+#include <QAction>
+#include <QCheckBox>
 #include <QCoreApplication>
+#include <QLineEdit>
+#include <QSlider>
 #include <QImage>
 #include <QMenuBar>
 #include <QScreen>
@@ -111,6 +115,34 @@ TEST(WindowFrame, LiesOnTheScreenTitleBarAndAll) {
     EXPECT_GT(window.geometry().top(), window.frameGeometry().top()) << "no title bar";
     EXPECT_TRUE(window.screen()->geometry().contains(window.frameGeometry()));
   }
+}
+
+// The window keeps no settings of its own: whatever was chosen in one, the next opens with the
+// form's defaults, running, at the fastest speed, the chart without the like share.
+TEST_F(MainWindowTest, ANewWindowOpensWithTheDefaultsWhateverTheLastOneChose) {
+  QTest::keySequence(form->Edit_anzAg, QKeySequence("Ctrl+4"));
+  QTest::keySequence(form->Edit_anzAg, QKeySequence("Ctrl+L"));
+  form->Edit_anzAg->setText("300");
+  form->CB_mCent->setChecked(false);
+  QTest::keyClick(form->TrB_thresh, Qt::Key_End);
+  window->A_newSetup->trigger();
+  dialogs.FilePath = folder.filePath("run.csv");
+  window->A_exportData->trigger();
+  window.reset();
+
+  TMainWindow next;
+  EXPECT_TRUE(next.Form->Running());
+  EXPECT_EQ(next.Form->StepInterval(), TForm1::FastestStepMilliseconds);
+  EXPECT_TRUE(next.A_speeds[0]->isChecked());
+  EXPECT_FALSE(next.A_showLikeShare->isChecked());
+  EXPECT_FALSE(next.Form->LikeShareShown());
+  EXPECT_EQ(next.Form->Edit_anzAg->text(), "800");
+  EXPECT_TRUE(next.Form->CB_mCent->isChecked());
+  EXPECT_EQ(next.Form->TrB_thresh->value(), 3);
+  EXPECT_EQ(next.Form->RunSettings().Agents, 800);
+  EXPECT_EQ(next.Form->RunSettings().ThresholdEighths, 3);
+  EXPECT_TRUE(next.Form->RunSettings().TenCenters);
+  next.Form->B_stopClick();
 }
 
 }  // namespace
