@@ -17,7 +17,6 @@ namespace segregation {
 namespace {
 
 using test::MainWindowTest;
-using test::RecordOf;
 using test::SameRecords;
 
 ::testing::AssertionResult FormsFont(const QFont& font, const QFont& form, const char* what) {

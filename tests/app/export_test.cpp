@@ -18,12 +18,8 @@
 namespace segregation {
 namespace {
 
-using test::ExpectErrorBox;
 using test::LinesOf;
 using test::MainWindowTest;
-using test::RecordOf;
-using test::SameRecords;
-using test::TextOfFile;
 
 // --- File ----------------------------------------------------------------------------------------
 

@@ -11,12 +11,7 @@
 namespace segregation {
 namespace {
 
-using test::ExpectErrorBox;
-using test::LinesOf;
 using test::MainWindowTest;
-using test::RecordOf;
-using test::SameRecords;
-using test::TextOfFile;
 
 // --- The chart's like-share series ---------------------------------------------------------------
 

@@ -21,11 +21,7 @@
 namespace segregation {
 namespace {
 
-using test::ExpectErrorBox;
-using test::LinesOf;
 using test::MainWindowTest;
-using test::RecordOf;
-using test::SameRecords;
 using test::TextOfFile;
 
 TEST_F(MainWindowTest, EveryShortcutReachesItsActionFromEveryControl) {

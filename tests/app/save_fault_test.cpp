@@ -20,12 +20,7 @@
 namespace segregation {
 namespace {
 
-using test::ExpectErrorBox;
-using test::LinesOf;
 using test::MainWindowTest;
-using test::RecordOf;
-using test::SameRecords;
-using test::TextOfFile;
 
 struct TSaveFault {
   const char* Name;

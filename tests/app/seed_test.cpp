@@ -22,9 +22,7 @@ namespace {
 using test::ExpectErrorBox;
 using test::LinesOf;
 using test::MainWindowTest;
-using test::RecordOf;
 using test::SameRecords;
-using test::TextOfFile;
 
 // --- Seeds ---------------------------------------------------------------------------------------
 

@@ -17,12 +17,7 @@
 namespace segregation {
 namespace {
 
-using test::ExpectErrorBox;
-using test::LinesOf;
 using test::MainWindowTest;
-using test::RecordOf;
-using test::SameRecords;
-using test::TextOfFile;
 
 // --- The window ----------------------------------------------------------------------------------
 
