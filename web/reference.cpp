@@ -6,16 +6,21 @@
 //     the window's drawing surface after STEPS steps (fewer where the run stops by itself), as a
 //     binary PPM picture of its 404 x 404 pixels
 //   web_reference fresh-steps ten|middle RUNS
-//     the mean time of a step over the first 100 steps of runs with seeds 1 to RUNS (800 agents,
+//     the mean processor time of a step over the first 100 steps of runs with seeds 1 to RUNS (800 agents,
 //     3/8), in microseconds: the native side of the page's benchmark
+//   web_reference fresh-page-steps ten|middle RUNS
+//     the same for the page's own step (the world's step with the cells it changed looked at
+//     again and the step kept for the export), natively: the page's step beside its WebAssembly
 #include <QImage>
+#include <time.h>
+
 #include <algorithm>
 #include <charconv>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +29,7 @@
 #include "grid_view.h"
 #include "image_canvas.h"
 #include "number_text.h"
+#include "page_model.h"
 #include "run_export.h"
 #include "world.h"
 
@@ -93,26 +99,57 @@ int Picture(char** arguments) {
   return 0;
 }
 
-int FreshSteps(char** arguments) {
-  const std::string_view centres = arguments[0];
-  const int runs = StrToInt(arguments[1]);
+// The mean time in microseconds of the first 100 steps of the runs of seeds 1 to `runs`, each
+// set up by setUp(seed) and stepped by step() while running() says it runs.
+// The time is the thread's processor time, which other work on a shared machine leaves alone.
+template <typename TSetUp, typename TStep, typename TRunning>
+double MeanStepTime(int runs, TSetUp setUp, TStep step, TRunning running) {
   constexpr int StepsPerRun = 100;
-  std::chrono::steady_clock::duration spent{};
+  const auto now = [] {
+    timespec time{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
+    return 1e6 * static_cast<double>(time.tv_sec) + 1e-3 * static_cast<double>(time.tv_nsec);
+  };
+  double spent = 0;
   int taken = 0;
   for (int seed = 1; seed <= runs; ++seed) {
-    TRunSettings settings;
-    settings.TenCenters = centres == "ten";
-    settings.Seed = static_cast<std::uint64_t>(seed);
-    TWorld world(StandardColumns, StandardRows);
-    world.NewRun(settings);
-    const auto start = std::chrono::steady_clock::now();
-    for (int step = 0; step < StepsPerRun && world.Running(); ++step) {
-      world.Step();
+    setUp(static_cast<std::uint64_t>(seed));
+    const double start = now();
+    for (int i = 0; i < StepsPerRun && running(); ++i) {
+      step();
       ++taken;
     }
-    spent += std::chrono::steady_clock::now() - start;
+    spent += now() - start;
   }
-  std::cout << std::chrono::duration<double, std::micro>(spent).count() / std::max(taken, 1)
+  return spent / std::max(taken, 1);
+}
+
+int FreshSteps(char** arguments) {
+  const bool tenCenters = std::string_view(arguments[0]) == "ten";
+  std::optional<TWorld> world;
+  std::cout << MeanStepTime(
+                   StrToInt(arguments[1]),
+                   [&](std::uint64_t seed) {
+                     TRunSettings settings;
+                     settings.TenCenters = tenCenters;
+                     settings.Seed = seed;
+                     world.emplace(StandardColumns, StandardRows);
+                     world->NewRun(settings);
+                   },
+                   [&] { world->Step(); }, [&] { return world->Running(); })
+            << "\n";
+  return 0;
+}
+
+int FreshPageSteps(char** arguments) {
+  const bool tenCenters = std::string_view(arguments[0]) == "ten";
+  TPageModel model;
+  std::cout << MeanStepTime(
+                   StrToInt(arguments[1]),
+                   [&](std::uint64_t seed) {
+                     model.NewRun("800", tenCenters, 3, std::to_string(seed));
+                   },
+                   [&] { model.Step(); }, [&] { return model.Running(); })
             << "\n";
   return 0;
 }
@@ -131,9 +168,13 @@ int main(int argc, char** argv) {
     if (command == "fresh-steps" && argc == 4) {
       return FreshSteps(argv + 2);
     }
+    if (command == "fresh-page-steps" && argc == 4) {
+      return FreshPageSteps(argv + 2);
+    }
     std::cerr << "usage: web_reference series AGENTS ten|middle EIGHTHS SEED MAX_STEPS\n"
                  "       web_reference picture AGENTS ten|middle EIGHTHS SEED STEPS FILE\n"
-                 "       web_reference fresh-steps ten|middle RUNS\n";
+                 "       web_reference fresh-steps ten|middle RUNS\n"
+                 "       web_reference fresh-page-steps ten|middle RUNS\n";
     return 2;
   } catch (const std::exception& error) {
     std::cerr << "web_reference: " << error.what() << "\n";

@@ -23,6 +23,8 @@ function MemoryBudget() {
 const RunRecordBytes = { csv: 150, jsonl: 330 };
 const StepRecordBytes = { csv: 145, jsonl: 290 };
 const KeptPerRun = 64;
+// The most runs a worker is given at a time.
+const MostHandedOut = 16;
 // Records are kept in pieces of about this many characters.
 const PieceLength = 4 * MiB;
 // The results are shown again at most this often while a sweep runs, in milliseconds.
@@ -103,7 +105,8 @@ export class Experiment {
         El('input', { type: 'checkbox', id: `ex_t${eighths}`, value: eighths, checked: true }),
         `${eighths}/8`)),
       El('span', { id: 'ex_thresholds_message', class: 'ex-message', 'aria-live': 'polite' }));
-    const workers = String(Math.min(navigator.hardwareConcurrency || 1, MostWorkers));
+    // Every logical processor but one, which the page's own run and its drawing keep.
+    const workers = String(Math.max(1, Math.min((navigator.hardwareConcurrency || 2) - 1, MostWorkers)));
     this.section.append(
       El('h2', {}, 'Experiment'),
       El('p', { class: 'ex-intro' }, 'Many runs of every combination of the settings, made by ' +
@@ -305,6 +308,9 @@ export class Experiment {
     this.done = sweep;
     this.showStarted(sweep);
     const workerCount = Math.min(Number(settings.workers), count);
+    // Runs are handed out a few at a time: enough to spare the page a message for every short
+    // run, few enough that every worker has work until near the end.
+    sweep.handful = Math.max(1, Math.min(MostHandedOut, Math.floor(count / (16 * workerCount))));
     for (let i = 0; i < workerCount; ++i) {
       const worker = new Worker(new URL('./sweep_worker.js', import.meta.url), { type: 'module' });
       worker.onmessage = ({ data }) => this.heard(sweep, worker, data);
@@ -320,14 +326,19 @@ export class Experiment {
       return;
     }
     if (data.type === 'ready') {
-      // Two runs each, so that a worker never waits for its next.
+      // Two handfuls each, so that a worker never waits for its next.
+      worker.owed = 0;
       this.handOut(sweep, worker);
       this.handOut(sweep, worker);
-    } else if (data.type === 'run') {
-      this.take(sweep, data.index, data.text, data.numbers);
+    } else if (data.type === 'runs') {
+      const fields = data.numbers.length / data.indices.length;
+      data.indices.forEach((index, i) => {
+        this.take(sweep, index, data.texts[i], data.numbers.subarray(i * fields, (i + 1) * fields));
+      });
+      worker.owed -= data.indices.length;
       if (sweep.finished === sweep.count) {
         this.finish(sweep, false);
-      } else {
+      } else if (worker.owed <= sweep.handful) {
         this.handOut(sweep, worker);
       }
     } else if (data.type === 'error') {
@@ -335,10 +346,13 @@ export class Experiment {
     }
   }
 
+  // The next handful of runs to a worker.
   handOut(sweep, worker) {
     if (sweep.next < sweep.count) {
-      worker.postMessage({ type: 'run', index: sweep.next });
-      sweep.next += 1;
+      const to = Math.min(sweep.count, sweep.next + sweep.handful);
+      worker.postMessage({ type: 'runs', from: sweep.next, to });
+      worker.owed += to - sweep.next;
+      sweep.next = to;
     }
   }
 

@@ -1,11 +1,15 @@
 // The page's benchmark (not a test): the WebAssembly step in Chromium against the native step,
-// side by side in alternating rounds, and the page's steps and frames per second at the fastest
-// speed over 10 s, counted with requestAnimationFrame's timestamps, and Export Data of a run at
-// the export's cap of a million steps: its time and how much the module's memory grew.
-//   node web/tests/bench.mjs --page build/web-wasm/page --reference build/web/web_reference --work DIR
+// side by side in alternating rounds (the world's step, and the page's own with the cells it
+// changed looked at again, both natively); the page's steps and frames per second at the fastest
+// speed over 10 s, counted with requestAnimationFrame's timestamps, alone and while a sweep runs
+// on the page's workers; Export Data of a run at the export's cap of a million steps: its time
+// and how much the module's memory grew; and sweeps of the experiment section with N workers
+// beside the runner's with N jobs, the README's example sweep among them.
+//   node web/tests/bench.mjs --page build/web-wasm/page --reference build/web/web_reference \
+//     --batch build/src/batch/segregation-batch --work DIR
 import { execFile } from 'node:child_process';
 import { promisify } from 'node:util';
-import { readdir, stat } from 'node:fs/promises';
+import { mkdir, readdir, stat } from 'node:fs/promises';
 import path from 'node:path';
 import { Serve, LaunchBrowser, OpenPage, WaitFor, options } from './harness.mjs';
 
@@ -13,8 +17,9 @@ const run = promisify(execFile);
 const Runs = 20;
 const Rounds = 5;
 
-async function NativeStep(centres) {
-  const { stdout } = await run(options.reference, ['fresh-steps', centres, String(Runs)]);
+// 'fresh-steps' the world's step, 'fresh-page-steps' the page's.
+async function NativeStep(command, centres) {
+  const { stdout } = await run(options.reference, [command, centres, String(Runs)]);
   return Number(stdout);
 }
 
@@ -93,24 +98,73 @@ async function PageExport(page, steps) {
   }, steps);
 }
 
+// A sweep of the experiment section with `workers` workers, from a page of its own: its runs per
+// second, as the section counts them from its start to its last run.
+async function PageSweep(browser, address, sweep, workers) {
+  const { context, page } = await OpenPage(browser, address);
+  try {
+    await StartPageSweep(page, sweep, workers);
+    await WaitFor(page, () => document.getElementById('experiment').dataset.sweep === 'complete',
+                  null, 3600000);
+    return page.evaluate(() => {
+      const { done } = window.segregation.experiment;
+      return done.count / ((done.ended - done.started) / 1000);
+    });
+  } finally {
+    await context.close();
+  }
+}
+
+async function StartPageSweep(page, sweep, workers) {
+  await page.click('#B_experiment');
+  await WaitFor(page, () => document.getElementById('experiment').dataset.ready === 'true');
+  await page.fill('#ex_agents', sweep.agents);
+  for (let eighths = 0; eighths <= 8; ++eighths) {
+    await page.setChecked(`#ex_t${eighths}`, sweep.thresholds.includes(eighths));
+  }
+  await page.selectOption('#ex_centres', sweep.centres);
+  await page.fill('#ex_runs', String(sweep.runs));
+  await page.fill('#ex_seed', String(sweep.seed));
+  await page.fill('#ex_workers', String(workers));
+  await page.click('#ex_run');
+}
+
+// The same sweep made by the runner with `jobs` threads: its runs per second, from its summary.
+async function RunnerSweep(sweep, jobs) {
+  const { stderr } = await run(options.batch,
+                               ['--agents', sweep.agents, '--threshold', sweep.thresholds.join(','),
+                                '--centres', sweep.centres, '--runs', String(sweep.runs),
+                                '--seed', String(sweep.seed), '--jobs', String(jobs),
+                                '--out', path.join(options.work, 'bench-sweep.csv')],
+                               { maxBuffer: 16 << 20 });
+  return Number(stderr.match(/\(([\d.]+) runs\/s\)/)[1]);
+}
+
+await mkdir(options.work, { recursive: true });
 const server = await Serve(options.page);
 const browser = await LaunchBrowser();
 try {
   const { page } = await OpenPage(browser, server.address);
   for (const centres of ['ten', 'middle']) {
     const native = [];
+    const nativePage = [];
     const wasm = [];
     for (let round = 0; round < Rounds; ++round) {
-      native.push(await NativeStep(centres));
+      native.push(await NativeStep('fresh-steps', centres));
+      nativePage.push(await NativeStep('fresh-page-steps', centres));
       wasm.push(await PageStep(page, centres));
     }
     const best = (values) => Math.min(...values);
-    console.log(`fresh step, ${centres} centres: native ${best(native).toFixed(1)} us, ` +
-                `wasm in Chromium ${best(wasm).toFixed(1)} us, ratio ${(best(wasm) / best(native)).toFixed(2)} ` +
+    console.log(`fresh step, ${centres} centres: native world ${best(native).toFixed(1)} us, ` +
+                `native page ${best(nativePage).toFixed(1)} us, ` +
+                `wasm page in Chromium ${best(wasm).toFixed(1)} us, ` +
+                `ratio ${(best(wasm) / best(native)).toFixed(2)} to the world's, ` +
+                `${(best(wasm) / best(nativePage)).toFixed(2)} to the page's ` +
                 `(fastest of ${Rounds} alternating rounds of ${Runs} runs x 100 steps)`);
   }
+  const Default = { agents: 800, ten: true, eighths: 3, seed: 1 };
   for (const [name, setup] of [
-    ['default runs (800, ten centres, 3/8, seeds from 1)', { agents: 800, ten: true, eighths: 3, seed: 1 }],
+    ['default runs (800, ten centres, 3/8, seeds from 1)', Default],
     ['middle centre at 5/8 (800, seed 9)', { agents: 800, ten: false, eighths: 5, seed: 9 }],
   ]) {
     const rate = await PageRate(page, setup, 10);
@@ -122,6 +176,28 @@ try {
     const mib = (bytes) => (bytes / 1048576).toFixed(1);
     console.log(`Export Data of ${steps} steps: ${made.seconds.toFixed(2)} s for ${mib(made.bytes)} MiB, ` +
                 `the module's memory ${mib(made.before)} MiB before, ${mib(made.after)} MiB after`);
+  }
+  // The live run while a long sweep keeps every worker busy.
+  const workers = await page.evaluate(() => Number(document.getElementById('ex_workers').value));
+  await StartPageSweep(page, { agents: '800,1400', thresholds: [3, 4, 5, 6, 7, 8],
+                               centres: 'both', runs: 1000, seed: 1 }, workers);
+  const during = await PageRate(page, Default, 10);
+  const done = await page.evaluate(() => window.segregation.experiment.running.finished);
+  await page.click('#ex_cancel');
+  console.log(`page at fastest while a sweep runs on ${workers} workers (${done} runs made): ` +
+              `${during.steps.toFixed(0)} steps/s, ${during.frames.toFixed(1)} frames/s over 10 s`);
+
+  const Small = { agents: '800', thresholds: [0, 1, 2, 3, 4, 5, 6, 7, 8], centres: 'both',
+                  runs: 10, seed: 1 };
+  const Readme = { ...Small, runs: 100 };
+  for (const [name, sweep, n] of [['180 runs', Small, 1], ['180 runs', Small, 4],
+                                  ['the README\'s example, 1800 runs', Readme, 4]]) {
+    const runner = await RunnerSweep(sweep, n);
+    const ours = await PageSweep(browser, server.address, sweep, n);
+    console.log(`sweep of ${name} (800 agents, 0/8 to 8/8, both centre modes, seed 1): ` +
+                `page with ${n} workers ${ours.toFixed(1)} runs/s (${(sweep.runs * 18 / ours).toFixed(1)} s), ` +
+                `runner with ${n} jobs ${runner.toFixed(1)} runs/s (${(sweep.runs * 18 / runner).toFixed(1)} s), ` +
+                `ratio ${(runner / ours).toFixed(2)}`);
   }
   let bytes = 0;
   for (const file of await readdir(options.page)) {
