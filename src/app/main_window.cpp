@@ -7,10 +7,12 @@
 #include <QActionGroup>
 #include <QBuffer>
 #include <QByteArray>
+#include <QClipboard>
 #include <QCheckBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QImage>
 #include <QInputDialog>
@@ -161,6 +163,7 @@ void TMainWindow::CreateMenus() {
   A_newSetup = AddAction(run, "&New Setup", QKeySequence(Qt::CTRL | Qt::Key_N));
   A_repeatRun = AddAction(run, "&Repeat This Run", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N));
   A_setupWithSeed = AddAction(run, "Setup with S&eed...", QKeySequence(Qt::CTRL | Qt::Key_D));
+  A_copyLink = AddAction(run, "Copy &Link to This Run", QKeySequence(Qt::CTRL | Qt::Key_K));
   run->addSeparator();
   A_experiment = AddAction(run, "E&xperiment...", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E));
   run->addSeparator();
@@ -196,6 +199,7 @@ void TMainWindow::CreateMenus() {
   connect(A_newSetup, &QAction::triggered, Form, &TForm1::B_setupClick);
   connect(A_repeatRun, &QAction::triggered, Form, &TForm1::RepeatRun);
   connect(A_setupWithSeed, &QAction::triggered, this, &TMainWindow::SetupWithSeedClick);
+  connect(A_copyLink, &QAction::triggered, this, &TMainWindow::CopyLinkClick);
   connect(A_experiment, &QAction::triggered, this, &TMainWindow::ExperimentClick);
   connect(A_showLikeShare, &QAction::toggled, Form, &TForm1::SetLikeShareShown);
   connect(A_about, &QAction::triggered, this,
@@ -335,6 +339,13 @@ void TMainWindow::SetupWithSeedClick() {
     return;
   }
   Form->NewRun(seed);
+}
+
+// The link of the run in hand, as it was set up, with its seed: pasted into Setup with Seed, or
+// after the web page's address, it sets up the same run.
+void TMainWindow::CopyLinkClick() {
+  const std::string link = "#" + RunLinkText(Form->RunSettings(), Form->World().RunSeed());
+  QGuiApplication::clipboard()->setText(QString::fromStdString(link));
 }
 
 void TMainWindow::ExperimentClick() {

@@ -76,6 +76,7 @@ class TMainWindow final : public QMainWindow {
   QAction* A_newSetup = nullptr;
   QAction* A_repeatRun = nullptr;
   QAction* A_setupWithSeed = nullptr;
+  QAction* A_copyLink = nullptr;
   QAction* A_experiment = nullptr;
   std::array<QAction*, Speeds.size()> A_speeds{};
   QAction* A_showLikeShare = nullptr;
@@ -124,6 +125,7 @@ class TMainWindow final : public QMainWindow {
   void ExportDataClick();
   void StepClick();
   void SetupWithSeedClick();
+  void CopyLinkClick();
   void SpeedClick(int index);
   // A box of text in the window's font: the About box and the model's description.
   void ShowText(const QString& title, const QString& text);

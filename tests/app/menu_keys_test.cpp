@@ -38,6 +38,7 @@ TEST_F(MainWindowTest, EveryShortcutReachesItsActionFromEveryControl) {
       {window->A_newSetup, QKeySequence("Ctrl+N")},
       {window->A_repeatRun, QKeySequence("Ctrl+Shift+N")},
       {window->A_setupWithSeed, QKeySequence("Ctrl+D")},
+      {window->A_copyLink, QKeySequence("Ctrl+K")},
       {window->A_experiment, QKeySequence("Ctrl+Shift+E")},
       {window->A_speeds[0], QKeySequence("Ctrl+1")},
       {window->A_speeds[1], QKeySequence("Ctrl+2")},

@@ -4,6 +4,8 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QProcess>
 #include <QSlider>
@@ -287,6 +289,36 @@ INSTANTIATE_TEST_SUITE_P(
                   "'speed=2' is not a part of a run's link: give agents, threshold, centres or "
                   "seed, as in agents=800&threshold=3&centres=ten&seed=123."}),
     [](const auto& tested) { return std::string(tested.param.Name); });
+
+// Copy Link to This Run puts the run's link on the clipboard, with the settings the run was set up
+// with (the number of agents, not the count field's spelling of it; not a threshold moved since)
+// and its seed; pasted into Setup with Seed, it sets up the same run again.
+TEST_F(MainWindowTest, ACopiedLinkPastedIntoSetupWithSeedIsTheSameRun) {
+  form->Edit_anzAg->setText("0x20");
+  form->CB_mCent->setChecked(false);
+  QTest::keyClick(form->TrB_thresh, Qt::Key_PageUp);  // 5/8
+  window->A_newSetup->trigger();
+  window->A_startStop->trigger();
+  const std::uint64_t seed = form->World().RunSeed();
+  const std::vector<TStepRecord> first = StepThrough(12);
+  QTest::keyClick(form->TrB_thresh, Qt::Key_End);  // moved during the run: not in the link
+  QTest::keySequence(form->Edit_anzAg, QKeySequence("Ctrl+K"));
+  const QString link = QGuiApplication::clipboard()->text();
+  EXPECT_EQ(link, "#agents=32&threshold=5&centres=middle&seed=" + QString::number(seed));
+
+  form->Edit_anzAg->setText("800");
+  form->CB_mCent->setChecked(true);
+  window->A_newSetup->trigger();
+  ASSERT_NE(form->World().RunSeed(), seed);
+  dialogs.SeedText = link;
+  window->A_setupWithSeed->trigger();
+  window->A_startStop->trigger();
+  EXPECT_EQ(form->World().RunSeed(), seed);
+  EXPECT_EQ(form->Edit_anzAg->text(), "32");
+  EXPECT_FALSE(form->CB_mCent->isChecked());
+  EXPECT_EQ(form->TrB_thresh->value(), 5);
+  EXPECT_TRUE(SameRecords(StepThrough(12), first));
+}
 
 }  // namespace
 }  // namespace segregation
