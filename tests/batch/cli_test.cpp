@@ -222,48 +222,76 @@ TEST_F(BatchProgram, SummaryNamesTheSeedTheShardAndTheThreads) {
   }
 }
 
+// Runs the program in `folder` with standard error on a terminal of its own and standard output
+// thrown away; the status and what the terminal showed.
+TFinished RunOnTerminal(const fs::path& folder, const std::vector<std::string>& arguments) {
+  TFinished finished;
+  const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
+  if (terminal < 0 || grantpt(terminal) != 0 || unlockpt(terminal) != 0) {
+    ADD_FAILURE() << "no terminal";
+    return finished;
+  }
+  const std::string side = ptsname(terminal);
+  const pid_t child = fork();
+  if (child == 0) {
+    const int err = open(side.c_str(), O_RDWR | O_NOCTTY);
+    if (err < 0 || dup2(err, STDERR_FILENO) < 0 || chdir(folder.c_str()) != 0 ||
+        !freopen("/dev/null", "w", stdout)) {
+      _exit(120);
+    }
+    std::vector<char*> argv{const_cast<char*>(SEGREGATION_BATCH)};
+    for (const std::string& argument : arguments) {
+      argv.push_back(const_cast<char*>(argument.c_str()));
+    }
+    argv.push_back(nullptr);
+    execv(SEGREGATION_BATCH, argv.data());
+    _exit(127);
+  }
+  char buffer[4096];
+  for (;;) {
+    const ssize_t got = read(terminal, buffer, sizeof buffer);
+    if (got <= 0) {
+      break;  // EIO once the program has closed its side
+    }
+    finished.Err.append(buffer, static_cast<std::size_t>(got));
+  }
+  close(terminal);
+  int status = 0;
+  waitpid(child, &status, 0);
+  finished.Status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return finished;
+}
+
 // On a terminal a progress line shows the runs done and clears itself before the summary;
 // --quiet shows neither.
 TEST_F(BatchProgram, ShowsProgressOnATerminalOnly) {
-  for (const bool quiet : {false, true}) {
-    const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
-    ASSERT_GE(terminal, 0);
-    ASSERT_EQ(grantpt(terminal), 0);
-    ASSERT_EQ(unlockpt(terminal), 0);
-    const std::string side = ptsname(terminal);
-    const pid_t child = fork();
-    if (child == 0) {
-      const int err = open(side.c_str(), O_RDWR | O_NOCTTY);
-      if (err < 0 || dup2(err, STDERR_FILENO) < 0 || chdir(folder_.c_str()) != 0 ||
-          !freopen("/dev/null", "w", stdout)) {
-        _exit(120);
-      }
-      execl(SEGREGATION_BATCH, SEGREGATION_BATCH, "--runs", "40", "--max-steps", "30", "--seed",
-            "1", quiet ? "--quiet" : static_cast<char*>(nullptr), static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    std::string shown;
-    char buffer[4096];
-    for (;;) {
-      const ssize_t got = read(terminal, buffer, sizeof buffer);
-      if (got <= 0) {
-        break;  // EIO once the program has closed its side
-      }
-      shown.append(buffer, static_cast<std::size_t>(got));
-    }
-    close(terminal);
-    int status = 0;
-    waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << shown;
-    if (quiet) {
-      EXPECT_EQ(shown, "");
-      continue;
-    }
-    EXPECT_NE(shown.find("\r40 of 40 runs, "), std::string::npos) << shown;
-    const std::size_t summary = shown.find("sweep seed 1");
-    ASSERT_NE(summary, std::string::npos) << shown;
-    EXPECT_EQ(shown.substr(summary - 4, 4), "\r\033[K") << "the line cleared before the summary";
+  const TFinished shown =
+      RunOnTerminal(folder_, {"--runs", "40", "--max-steps", "30", "--seed", "1"});
+  ASSERT_EQ(shown.Status, 0) << shown.Err;
+  EXPECT_NE(shown.Err.find("\r40 of 40 runs, "), std::string::npos) << shown.Err;
+  const std::size_t summary = shown.Err.find("sweep seed 1");
+  ASSERT_NE(summary, std::string::npos) << shown.Err;
+  EXPECT_EQ(shown.Err.substr(summary - 4, 4), "\r\033[K") << "the line cleared before the summary";
+
+  const TFinished quiet =
+      RunOnTerminal(folder_, {"--runs", "40", "--max-steps", "30", "--seed", "1", "--quiet"});
+  EXPECT_EQ(quiet.Status, 0) << quiet.Err;
+  EXPECT_EQ(quiet.Err, "");
+}
+
+// A destination that cannot be made at all is found before any run is made: no progress shows.
+TEST_F(BatchProgram, ADestinationThatCannotBeMadeIsFoundBeforeAnyRun) {
+  for (const std::string option : {"--out", "--plot"}) {
+    const TFinished finished = RunOnTerminal(
+        folder_, {"--runs", "4", "--max-steps", "20", "--seed", "1", option, "missing/x.svg"});
+    EXPECT_EQ(finished.Status, 1) << finished.Err;
+    EXPECT_EQ(finished.Err.rfind("segregation-batch: cannot write " + option + " 'missing/x.svg': ",
+                                 0),
+              0u)
+        << finished.Err;
+    EXPECT_EQ(finished.Err.find(" runs"), std::string::npos) << finished.Err;
   }
+  EXPECT_TRUE(Entries().empty()) << Entries().front();
 }
 
 // "-" names standard output, for the records and for a merge's file.
