@@ -1,10 +1,13 @@
 // The experiment's chart: above, the like share at the end of the runs against the threshold;
 // below, the steps of the runs that stopped by themselves. A line per centre mode and agent count
 // (ten centres solid, the middle centre dashed), each with the band between its quartiles.
-const Width = 720;
+// The chart is drawn at the width it is shown at, from 320 to 720 pixels, so that its texts keep
+// their size on a phone.
+const MostWidth = 720;
+const LeastWidth = 320;
 const PanelHeight = 250;
-// The legend above the panels: this many lines to a row, each row this high.
-const LegendColumns = 3;
+// The legend above the panels: a line of it takes at least this width, and a row this height.
+const LegendColumnWidth = 170;
 const LegendRow = 18;
 const Margin = { left: 58, right: 14, top: 26, bottom: 34 };
 const Colours = ['#1f5fbf', '#c0392b', '#2e8b3a', '#8e44ad', '#d35400', '#16808a', '#7f6a00',
@@ -14,12 +17,13 @@ export class ExperimentChart {
   constructor(canvas, tip) {
     this.canvas = canvas;
     this.tip = tip;
-    canvas.width = Width;
+    canvas.width = MostWidth;
     this.series = [];
     this.points = [];  // what the last drawing put where, for the tip
     canvas.addEventListener('pointermove', (event) => this.pointAt(event));
     canvas.addEventListener('pointerdown', (event) => this.pointAt(event));
     canvas.addEventListener('pointerleave', () => { this.tip.textContent = ''; });
+    window.addEventListener('resize', () => this.draw());
   }
 
   // series: [{ name, dashed, points: [{ eighths, like: { mean, q1, q3 }, steps: { median, q1,
@@ -30,8 +34,13 @@ export class ExperimentChart {
   }
 
   draw() {
-    const legendHeight = 6 + LegendRow * Math.max(1, Math.ceil(this.series.length / LegendColumns));
-    if (this.canvas.height !== legendHeight + 2 * PanelHeight) {
+    const shown = this.canvas.parentElement?.clientWidth || MostWidth;
+    const width = Math.round(Math.min(MostWidth, Math.max(LeastWidth, shown)));
+    this.legendColumns = Math.max(1, Math.floor((width - Margin.left - Margin.right) / LegendColumnWidth));
+    const legendHeight =
+        6 + LegendRow * Math.max(1, Math.ceil(this.series.length / this.legendColumns));
+    if (this.canvas.width !== width || this.canvas.height !== legendHeight + 2 * PanelHeight) {
+      this.canvas.width = width;
       this.canvas.height = legendHeight + 2 * PanelHeight;
     }
     const context = this.canvas.getContext('2d');
@@ -57,7 +66,7 @@ export class ExperimentChart {
 
   panel(context, top, title, most, value, band) {
     const left = Margin.left;
-    const right = Width - Margin.right;
+    const right = this.canvas.width - Margin.right;
     const y0 = top + PanelHeight - Margin.bottom;
     const y1 = top + Margin.top;
     const x = (eighths) => left + ((right - left) * eighths) / 8;
@@ -137,10 +146,11 @@ export class ExperimentChart {
     context.save();
     context.font = '12px Tahoma, "DejaVu Sans", sans-serif';
     context.textBaseline = 'middle';
-    const column = (Width - Margin.left - Margin.right) / LegendColumns;
+    const columns = this.legendColumns;
+    const column = (this.canvas.width - Margin.left - Margin.right) / columns;
     this.series.forEach((line, i) => {
-      const x = Margin.left + column * (i % LegendColumns);
-      const y = 6 + LegendRow * Math.floor(i / LegendColumns) + LegendRow / 2;
+      const x = Margin.left + column * (i % columns);
+      const y = 6 + LegendRow * Math.floor(i / columns) + LegendRow / 2;
       context.strokeStyle = Colours[i % Colours.length];
       context.lineWidth = 2;
       context.setLineDash(line.dashed ? [6, 4] : []);
