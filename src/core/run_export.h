@@ -13,10 +13,11 @@ namespace segregation {
 std::string RunDataFirstLine();
 
 // The steps of a run as comma-separated values, as every front end exports them: the first line
-// above, comment lines ("# ") with the settings the run was set up with and its seed, the unit of the centre distance,
-// every move of the threshold during the run ("# threshold_eighths from step 41: 5", at the
-// first step judged by it), and the step the records were cut at if they were; then a header line
-// and one line per step, in the field names and number texts of the experiments' per-step records.
+// above, comment lines ("# ") with the settings the run was set up with and its seed, the unit
+// of the centre distance, every move of the threshold during the run ("# threshold_eighths from
+// step 41: 5", at the first step judged by it), and the step the records were cut at if they
+// were; then a header line and one line per step, in the field names and number texts of the
+// experiments' per-step records.
 std::string RunDataText(const TRunSettings& settings, std::uint64_t seed,
                         const std::vector<TStepRecord>& steps, bool cut);
 
