@@ -23,6 +23,7 @@
 #include "random_source.h"
 #include "records.h"
 #include "run_export.h"
+#include "run_log.h"
 #include "sweep.h"
 #include "sweep_settings.h"
 #include "world.h"
@@ -33,8 +34,6 @@ namespace segregation {
 namespace {
 
 constexpr int MostInt = std::numeric_limits<int>::max();
-// A world keeps the steps of its run up to here, as the window does; a longer run is cut.
-constexpr std::size_t MostKeptSteps = 1'000'000;
 
 // --- Settings from Python values ------------------------------------------------------------
 
@@ -216,6 +215,7 @@ class TPyWorld {
            const py::object& seed)
       : world_(StandardColumns, StandardRows) {
     world_.NewRun(ReadRunSettings(agents, threshold, centres, seed));
+    runLog_.Start(world_.Settings(), world_.RunSeed());
   }
 
   std::uint64_t Seed() const { return world_.RunSeed(); }
@@ -238,12 +238,12 @@ class TPyWorld {
            (Stopped() ? ", stopped" : "");
   }
   bool Stopped() const { return world_.StoppedByItself(); }
-  bool Cut() const { return cut_; }
+  bool Cut() const { return runLog_.Cut(); }
 
   py::object Step() {
     const TBusy busy(*this);
     const TStepRecord step = world_.Step();
-    Keep(step);
+    runLog_.Add(step);
     return StepObject(step);
   }
 
@@ -261,7 +261,7 @@ class TPyWorld {
         const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
         do {
           last = world_.Step();
-          Keep(*last);
+          runLog_.Add(*last);
         } while (world_.Running() && world_.StepCount() < maxSteps &&
                  std::chrono::steady_clock::now() < until);
       }
@@ -277,32 +277,21 @@ class TPyWorld {
   // and the threshold each step was judged by.
   py::dict StepColumns() const {
     const TBusy busy(*this);
-    return Columns(steps_);
+    return Columns(runLog_.Steps());
   }
 
   // The window's export of the run so far.
   std::string ExportText() const {
     const TBusy busy(*this);
-    return RunDataText(world_.Settings(), world_.RunSeed(), steps_, cut_);
+    return runLog_.ExportText();
   }
 
-  // The comment lines of that export, and its header, without writing every step: the export of
-  // the steps that name a threshold's move and of the last step has the same comment lines.
+  // The comment lines of that export, and its header, without writing every step.
   std::string ExportHeader() const {
     const TBusy busy(*this);
-    std::vector<TStepRecord> named;
-    int eighths = world_.Settings().ThresholdEighths;
-    for (const TStepRecord& step : steps_) {
-      if (step.ThresholdEighths != eighths) {
-        eighths = step.ThresholdEighths;
-        named.push_back(step);
-      }
-    }
-    if (!steps_.empty()) {
-      named.push_back(steps_.back());
-    }
-    const std::string text = RunDataText(world_.Settings(), world_.RunSeed(), named, cut_);
-    return text.substr(0, text.find('\n' + std::string(field::Step) + ',') + 1);
+    const std::string head =
+        RunDataHead(runLog_.Settings(), runLog_.Seed(), runLog_.Steps(), runLog_.Cut());
+    return head.substr(0, head.find('\n' + std::string(field::Step) + ',') + 1);
   }
 
   py::object Grid() const {
@@ -404,14 +393,6 @@ class TPyWorld {
     const TPyWorld& world_;
   };
 
-  void Keep(const TStepRecord& step) {
-    if (steps_.size() < MostKeptSteps) {
-      steps_.push_back(step);
-    } else {
-      cut_ = true;
-    }
-  }
-
   // A Step made as tuple.__new__(Step, values) makes it: the named tuple's own __new__ is Python
   // code, which would cost a step() call more than the rest of the call does.
   static py::object StepObject(const TStepRecord& step) {
@@ -427,8 +408,7 @@ class TPyWorld {
   }
 
   TWorld world_;
-  std::vector<TStepRecord> steps_;
-  bool cut_ = false;
+  TRunLog runLog_;  // the steps kept for the export, a million as in the window and the page
   mutable std::atomic<bool> busy_{false};
 };
 
