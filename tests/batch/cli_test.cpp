@@ -186,6 +186,31 @@ TEST_F(BatchProgram, InterruptedAsTheLastRunIsHandedOnLeavesNoFile) {
   EXPECT_TRUE(Entries().empty()) << "no figure, no temporary file: " << Entries().front();
 }
 
+// Ctrl-C as a merge writes its last run: 130, as before its last line was read. The merged
+// records go to standard output, a pipe read only up to the start of the last run.
+TEST_F(BatchProgram, MergeInterruptedAsItWritesTheLastRunEndsWith130) {
+  ASSERT_EQ(Run({"--threshold", "0,8", "--max-steps", "3000", "--series", "--seed", "1", "--quiet",
+                 "--out", "sweep.csv"})
+                .Status,
+            0);
+  ASSERT_EQ(mkfifo(Path("stdout").c_str(), 0600), 0);
+  const pid_t child = Start({"merge", "sweep.csv"});
+  std::ifstream records(Path("stdout"));
+  std::string line;
+  bool lastRun = false;
+  while (!lastRun && std::getline(records, line)) {
+    lastRun = line.find(",ten,8,100,") != std::string::npos;
+  }
+  ASSERT_TRUE(lastRun) << "the 8/8 run, the last";
+  kill(child, SIGINT);
+  while (std::getline(records, line)) {
+  }
+  fs::remove(Path("stdout"));
+  const TFinished finished = Wait(child);
+  EXPECT_EQ(finished.Status, 130) << finished.Err;
+  EXPECT_EQ(finished.Err, "segregation-batch: interrupted; no file written\n");
+}
+
 // An interruption while gnuplot draws, after the runs: neither the records nor the figure.
 TEST_F(BatchProgram, InterruptedWhileTheFigureIsDrawnLeavesNoFile) {
   fs::create_directory(Path("bin"));
