@@ -23,6 +23,16 @@ EM_JS(int, ShortestScientificText, (double value, char* out, int size), {
   }
   return length;
 });
+// The same digits written out as FloatToStr writes them with a '.' where JavaScript does too, from
+// 0.00001 up to below 1E15: its plain decimal ("54.166666666666664", "0.00125", "-3").
+EM_JS(int, PlainDecimalText, (double value, char* out, int size), {
+  const text = String(value);
+  const length = Math.min(text.length, size);
+  for (let i = 0; i < length; ++i) {
+    HEAPU8[out + i] = text.charCodeAt(i);
+  }
+  return length;
+});
 #endif
 
 namespace segregation {
@@ -239,6 +249,13 @@ std::string FloatToStr(double value, std::string_view decimalSeparator) {
   if (value == 0) {
     return result + "0";
   }
+#if defined(__EMSCRIPTEN__) && !defined(__cpp_lib_to_chars)
+  if (decimalSeparator == "." && std::fabs(value) >= 1e-5 && std::fabs(value) < 1e15) {
+    std::array<char, 32> plain{};
+    return std::string(plain.data(), static_cast<std::size_t>(PlainDecimalText(
+                                         value, plain.data(), static_cast<int>(plain.size()))));
+  }
+#endif
   // Shortest round-trip digits in scientific form: d[.ddd]e±x.
   std::array<char, 64> buffer{};
   const auto written =

@@ -87,7 +87,7 @@ class TRealTexts {
   }
 
  private:
-  static constexpr int Bits = 12;
+  static constexpr int Bits = 13;
   struct TEntry {
     std::uint64_t Bits = 0;
     bool Used = false;
@@ -108,7 +108,8 @@ void AppendInteger(std::string& text, int value) {
 
 void AppendRunDataLines(std::string& text, const std::vector<TStepRecord>& steps,
                         std::size_t from, std::size_t to) {
-  TRealTexts reals;
+  TRealTexts likeShares;
+  TRealTexts distances;
   for (std::size_t i = from; i < std::min(to, steps.size()); ++i) {
     const TStepRecord& step = steps[i];
     AppendInteger(text, step.Step);
@@ -117,9 +118,9 @@ void AppendRunDataLines(std::string& text, const std::vector<TStepRecord>& steps
     text += ',';
     AppendInteger(text, step.Unsatisfied);
     text += ',';
-    text.append(reals.Of(step.LikeShare));
+    text.append(likeShares.Of(step.LikeShare));
     text += ',';
-    text.append(reals.Of(step.MeanCenterDistance));
+    text.append(distances.Of(step.MeanCenterDistance));
     text += '\n';
   }
 }

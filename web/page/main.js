@@ -213,8 +213,25 @@ class Form {
                         'image/png');
   }
 
-  exportData() {
-    Download(this.model.exportBlob(), `segregation-${this.model.runSeed}.csv`);
+  // The run's steps so far, made in parts between which the page goes on drawing and answering;
+  // the run holds still meanwhile, so that the file is the run as it was when asked for.
+  async exportData() {
+    if (this.exporting) {
+      return;
+    }
+    this.exporting = true;
+    try {
+      const name = `segregation-${this.model.runSeed}.csv`;
+      const blob = await this.model.exportBlob(Yield);
+      if (blob === null) {
+        this.announce('Export Data stopped: a new run was set up.');
+      } else {
+        Download(blob, name);
+      }
+    } finally {
+      this.exporting = false;
+      this.lastFrame = null;  // the steps of the time the export took are not owed
+    }
   }
 
   // Puts the address of this run on the clipboard: the page's address with the run's link.
@@ -330,7 +347,7 @@ class Form {
 
   // Takes the steps owed since the last frame, at most FrameWorkMilliseconds of them.
   frame(time) {
-    if (this.model.running) {
+    if (this.model.running && !this.exporting) {
       if (this.lastFrame !== null) {
         this.owed += Math.min(time - this.lastFrame, MaxCatchUpMilliseconds) / this.stepMilliseconds;
       } else if (this.owed < 1) {
@@ -351,7 +368,7 @@ class Form {
     } else {
       this.owed = 0;
     }
-    this.lastFrame = time;
+    this.lastFrame = this.exporting ? null : time;
     this.render();
   }
 
@@ -385,6 +402,12 @@ class Form {
     $('Lbl_speed').textContent = `speed: ${speedName}${state}`;
     $('Lbl_seed').textContent = `seed: ${this.model.runSeed}`;
   }
+}
+
+// Gives the browser the turn: for its frames, input and other tasks.
+function Yield() {
+  return globalThis.scheduler?.yield ? globalThis.scheduler.yield()
+                                     : new Promise((resolve) => setTimeout(resolve, 0));
 }
 
 // The width of a range input's thumb, as the style sheet sets it.

@@ -6,6 +6,7 @@ const encoder = new TextEncoder();
 export class Model {
   constructor(module) {
     this.module = module;
+    this.runs = 0;  // the runs set up so far
   }
 
   static async load() {
@@ -32,6 +33,7 @@ export class Model {
     }
     const done = this.module._sg_new_run(count.length, tenCenters ? 1 : 0, thresholdEighths,
                                          seed ? seed.length : -1);
+    this.runs += done ? 1 : 0;
     return done ? null : this.module.UTF8ToString(this.module._sg_message());
   }
 
@@ -108,9 +110,12 @@ export class Model {
   exportData() {
     return this.module.UTF8ToString(this.module._sg_export_data());
   }
-  // The same text as a Blob, made part by part so that the module never holds it whole.
-  exportBlob() {
+  // The same text as a Blob, made part by part so that the module never holds it whole; between
+  // parts the page goes on answering (awaiting `pause()` after each). Null when the run was set
+  // up anew meanwhile.
+  async exportBlob(pause = async () => {}) {
     const m = this.module;
+    const run = this.runs;
     const parts = [];
     for (let part = 0; ; ++part) {
       const start = m._sg_export_part(part);
@@ -119,9 +124,14 @@ export class Model {
         break;
       }
       parts.push(m.HEAPU8.slice(start, start + length));
+      await pause();
+      if (this.runs !== run) {
+        parts.length = 0;
+        break;
+      }
     }
     m._sg_export_part(-1);  // lets the last part's room go
-    return new Blob(parts, { type: 'text/csv' });
+    return parts.length > 0 ? new Blob(parts, { type: 'text/csv' }) : null;
   }
   // Keeps only the first `steps` steps of a run for its export (for tests of the cap).
   keepSteps(steps) {

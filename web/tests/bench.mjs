@@ -84,17 +84,33 @@ async function PageRate(page, { agents, ten, eighths, seed }, seconds) {
 // export's time in the page's task, and the module's memory before and after it. (Few agents:
 // the export's time does not depend on them, a step's does.)
 async function PageExport(page, steps) {
-  return page.evaluate((steps) => {
-    const { model } = window.segregation;
+  return page.evaluate(async (steps) => {
+    const { model, form } = window.segregation;
+    form.stopClick();
     model.newRun('100', true, 8, '1');
     while (model.record().step < steps) {
       model.step();
     }
     const memory = () => model.module.HEAPU8.buffer.byteLength;
     const before = memory();
+    // The longest time the page did not draw a frame while the export was made.
+    let last = performance.now();
+    let longest = 0;
+    let drawing = true;
+    const frame = (time) => {
+      longest = Math.max(longest, time - last);
+      last = time;
+      if (drawing) {
+        requestAnimationFrame(frame);
+      }
+    };
+    requestAnimationFrame(frame);
     const start = performance.now();
-    const blob = model.exportBlob();
-    return { seconds: (performance.now() - start) / 1000, bytes: blob.size, before, after: memory() };
+    const blob = await model.exportBlob(() => globalThis.scheduler.yield());
+    const seconds = (performance.now() - start) / 1000;
+    drawing = false;
+    longest = Math.max(longest, performance.now() - last);
+    return { seconds, longest, bytes: blob.size, before, after: memory() };
   }, steps);
 }
 
@@ -175,6 +191,7 @@ try {
     const made = await PageExport(page, steps);
     const mib = (bytes) => (bytes / 1048576).toFixed(1);
     console.log(`Export Data of ${steps} steps: ${made.seconds.toFixed(2)} s for ${mib(made.bytes)} MiB, ` +
+                `longest time without a frame ${made.longest.toFixed(0)} ms, ` +
                 `the module's memory ${mib(made.before)} MiB before, ${mib(made.after)} MiB after`);
   }
   // The live run while a long sweep keeps every worker busy.

@@ -156,14 +156,14 @@ PageTest('Export Data of a long run is the native export, made without the whole
   await SetupWithSeed(page, '123');
   await page.click('#B_stop');
   const Steps = 150000;
-  const grown = await page.evaluate((steps) => {
+  const grown = await page.evaluate(async (steps) => {
     const { model } = window.segregation;
     while (model.record().step < steps) {
       model.step();
     }
     const memory = () => model.module.HEAPU8.buffer.byteLength;
     const before = memory();
-    window.exported = model.exportBlob();
+    window.exported = await model.exportBlob();
     return memory() - before;
   }, Steps);
   Check(grown <= 2 * 1024 * 1024, `the module's memory grew by ${grown} bytes`);
