@@ -311,10 +311,7 @@ Test('once visited the page runs offline, reload included, and can be installed 
      async ({ browser, address }) => {
   const { context, page, errors } = await OpenPage(browser, address);
   try {
-    await page.evaluate(async () => {
-      await navigator.serviceWorker.ready;
-    });
-    await WaitFor(page, () => navigator.serviceWorker.controller !== null);
+    await WaitFor(page, () => navigator.serviceWorker.controller !== null, null, 15000);
     const cdp = await context.newCDPSession(page);
     const { installabilityErrors: installability } = await cdp.send('Page.getInstallabilityErrors');
     // (A test's browser context is a private one, where no page is installed.)

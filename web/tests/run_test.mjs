@@ -117,10 +117,13 @@ PageTest('a frame catches up at most 100 ms, and steps owed at one speed are not
     const afterStall = taken(1000 + 5000);  // a frame 5 s late: 100 ms of steps, not 5 s
     form.setSpeed(500);  // 2 steps per second
     form.lastFrame = 10000;
-    const part = taken(10000 + 450);  // 0.9 of a step owed
+    let part = 0;
+    for (const time of [10100, 10200, 10300, 10400]) {
+      part += taken(time);  // 0.8 of a step owed
+    }
     form.setSpeed(100);  // 10 steps per second
-    const atNewSpeed = taken(10000 + 450 + 50);  // half a step at the new speed
-    const later = taken(10000 + 450 + 100);  // a whole one
+    const atNewSpeed = taken(10450);  // half a step at the new speed
+    const later = taken(10500);  // a whole one
     return { afterStall, part, atNewSpeed, later };
   });
   Same(JSON.stringify(steps), JSON.stringify({ afterStall: 20, part: 0, atNewSpeed: 0, later: 1 }),
@@ -206,22 +209,25 @@ PageTest('Copy Link to This Run puts the run\'s address on the clipboard; it ope
          async (page, { browser, address }) => {
   await page.fill('#Edit_anzAg', '640');
   await page.focus('#TrB_thresh');
-  await page.keyboard.press('Home');
+  await page.keyboard.press('End');
   await SetupWithSeed(page, '9007199254740991');
+  // Moved during the run, the threshold in force is 0/8; the link gives the setup's 8/8.
+  const at = await StepCount(page);
   await page.focus('#TrB_thresh');
-  await page.keyboard.press('End');  // moved during the run: the link gives the setup's 0/8
+  await page.keyboard.press('Home');
+  await WaitFor(page, (n) => Number(document.getElementById('lbl_Steps').textContent) > n + 2 ||
+                /stopped by itself/.test(document.getElementById('Lbl_speed').textContent), at);
   await page.click('#B_link');
   await WaitFor(page, () => document.getElementById('link_note').textContent !== '');
   const link = await page.evaluate(() => navigator.clipboard.readText());
-  Same(link, `${address}#agents=640&threshold=0&centres=ten&seed=9007199254740991`, 'the link');
+  Same(link, `${address}#agents=640&threshold=8&centres=ten&seed=9007199254740991`, 'the link');
   const opened = await OpenPage(browser, link);
   try {
     Same(await Seed(opened.page), '9007199254740991', 'the seed opened');
-    await WaitFor(opened.page, () => Number(document.getElementById('lbl_Steps').textContent) >= 30 ||
-                  /stopped by itself/.test(document.getElementById('Lbl_speed').textContent));
+    await WaitFor(opened.page, () => Number(document.getElementById('lbl_Steps').textContent) >= 30);
     await Pause(opened.page);
     const steps = (await Downloaded(opened.page, '#B_export')).bytes.toString().split('\n');
-    const native = (await NativeSeries(640, 'ten', 0, 9007199254740991n, 3000)).split('\n');
+    const native = (await NativeSeries(640, 'ten', 8, 9007199254740991n, 3000)).split('\n');
     Same(steps.join('\n'), native.slice(0, steps.length - 1).join('\n') + '\n',
          'the run opened from the link');
   } finally {
