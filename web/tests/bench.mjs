@@ -81,36 +81,25 @@ async function PageRate(page, { agents, ten, eighths, seed }, seconds) {
 }
 
 // Export Data of a run of `steps` steps at 8/8 (a run that never stops), 100 agents: the
-// export's time in the page's task, and the module's memory before and after it. (Few agents:
-// the export's time does not depend on them, a step's does.)
+// export's time and the module's memory before and after it. (Few agents, so that the steps are
+// made quickly; with 800 the export takes longer, as their reals come again less often.)
 async function PageExport(page, steps) {
   return page.evaluate(async (steps) => {
     const { model, form } = window.segregation;
-    form.stopClick();
+    if (model.running) {
+      form.stopClick();
+    }
     model.newRun('100', true, 8, '1');
+    model.pauseOrResume();  // the frames take no steps of it while it is exported
     while (model.record().step < steps) {
       model.step();
     }
     const memory = () => model.module.HEAPU8.buffer.byteLength;
     const before = memory();
-    // The longest time the page did not draw a frame while the export was made.
-    let last = performance.now();
-    let longest = 0;
-    let drawing = true;
-    const frame = (time) => {
-      longest = Math.max(longest, time - last);
-      last = time;
-      if (drawing) {
-        requestAnimationFrame(frame);
-      }
-    };
-    requestAnimationFrame(frame);
     const start = performance.now();
     const blob = await model.exportBlob(() => globalThis.scheduler.yield());
     const seconds = (performance.now() - start) / 1000;
-    drawing = false;
-    longest = Math.max(longest, performance.now() - last);
-    return { seconds, longest, bytes: blob.size, before, after: memory() };
+    return { seconds, bytes: blob.size, before, after: memory() };
   }, steps);
 }
 
@@ -191,7 +180,6 @@ try {
     const made = await PageExport(page, steps);
     const mib = (bytes) => (bytes / 1048576).toFixed(1);
     console.log(`Export Data of ${steps} steps: ${made.seconds.toFixed(2)} s for ${mib(made.bytes)} MiB, ` +
-                `longest time without a frame ${made.longest.toFixed(0)} ms, ` +
                 `the module's memory ${mib(made.before)} MiB before, ${mib(made.after)} MiB after`);
   }
   // The live run while a long sweep keeps every worker busy.
