@@ -1,5 +1,6 @@
 #include "whole_file.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <random>
 
 namespace segregation {
 namespace {
@@ -39,11 +42,29 @@ const char* RefusalOf(mode_t mode) {
   return "it is not a regular file";
 }
 
-// The mode of a file made anew: what the user's umask leaves of rw-rw-rw-.
-mode_t NewFileMode() {
-  const mode_t mask = umask(0);
-  umask(mask);
-  return 0666 & ~mask;
+// Makes a new file of the pattern's name, its last six characters ("XXXXXX") replaced by
+// letters and digits drawn anew until the name is free, as mkstemp does; but with the mode a new
+// file usually gets (rw-rw-rw- less the user's umask, applied by the system), not mkstemp's
+// rw-------.
+int MakeTemporaryFile(char* pattern) {
+  static constexpr char Letters[] =
+      "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  const std::size_t length = std::strlen(pattern);
+  if (length < 6) {
+    errno = EINVAL;
+    return -1;
+  }
+  std::random_device source;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    for (std::size_t i = length - 6; i < length; ++i) {
+      pattern[i] = Letters[source() % (sizeof Letters - 1)];
+    }
+    const int descriptor = open(pattern, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (descriptor >= 0 || errno != EEXIST) {
+      return descriptor;
+    }
+  }
+  return -1;
 }
 
 }  // namespace
@@ -53,7 +74,7 @@ TFileWriteError::TFileWriteError(const std::string& path, const std::string& rea
 
 TFileCalls SystemFileCalls() {
   TFileCalls calls;
-  calls.MakeTemporary = [](char* pattern) { return mkstemp(pattern); };
+  calls.MakeTemporary = [](char* pattern) { return MakeTemporaryFile(pattern); };
   calls.Write = [](int descriptor, const void* bytes, std::size_t count) {
     return write(descriptor, bytes, count);
   };
@@ -81,12 +102,12 @@ TWholeFile::TWholeFile(const std::string& path) : path_(path), destination_(path
       std::free(target);
     }
   }
-  mode_t mode = NewFileMode();
+  std::optional<mode_t> keptMode;  // a file replaced keeps its permissions
   if (stat(destination_.c_str(), &status) == 0) {
     if (const char* refusal = RefusalOf(status.st_mode)) {
       throw TFileWriteError(path_, refusal);
     }
-    mode = status.st_mode & 0777;  // a file replaced keeps its permissions
+    keptMode = status.st_mode & 0777;
   }
   // A hidden name in the destination's folder, so that the rename stays on one file system.
   const std::size_t slash = destination_.rfind('/');
@@ -101,8 +122,7 @@ TWholeFile::TWholeFile(const std::string& path) : path_(path), destination_(path
     throw TFileWriteError(path_, ReasonOf(error));
   }
   temporaryPath_ = pattern;
-  // mkstemp makes the file readable by its owner alone.
-  if (fchmod(descriptor_, mode) != 0) {
+  if (keptMode && fchmod(descriptor_, *keptMode) != 0) {
     const int error = errno;
     Discard();
     throw TFileWriteError(path_, ReasonOf(error));

@@ -27,7 +27,7 @@ class TFileWriteError : public std::runtime_error {
 // test replaces one to make it fail as a disk fails, or to see which calls were made and in which
 // order.
 struct TFileCalls {
-  std::function<int(char* pattern)> MakeTemporary;  // mkstemp
+  std::function<int(char* pattern)> MakeTemporary;  // as mkstemp, with a new file's usual mode
   std::function<ssize_t(int descriptor, const void* bytes, std::size_t count)> Write;
   std::function<int(int descriptor)> Sync;  // fsync
   std::function<int(int descriptor)> Close;
