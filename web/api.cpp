@@ -131,9 +131,11 @@ const char* sg_export_data() {
   return Output(Model().ExportData());
 }
 // The export's text part by part (see TPageModel::ExportPart); its length in bytes is
-// sg_output_length()'s. A part below 0 gives the room of the last one back.
+// sg_output_length()'s. A part below 0 ends the export: it gives the room of the last part and
+// of the texts the parts shared back.
 const char* sg_export_part(int part) {
   if (part < 0) {
+    Model().EndExport();
     return Output(std::string());
   }
   return Output(Model().ExportPart(static_cast<std::size_t>(part)));

@@ -81,14 +81,22 @@ void TPageModel::KeepSteps(std::size_t steps) {
   runLog_.Start(world_->Settings(), world_->RunSeed());
 }
 
-std::string TPageModel::ExportPart(std::size_t part) const {
+std::string TPageModel::ExportPart(std::size_t part) {
   if (part == 0) {
+    exportLines_ = std::make_unique<TRunDataLines>();
     return RunDataHead(runLog_.Settings(), runLog_.Seed(), runLog_.Steps(), runLog_.Cut());
+  }
+  if (!exportLines_) {
+    exportLines_ = std::make_unique<TRunDataLines>();
   }
   std::string text;
   const std::size_t from = (part - 1) * ExportPartSteps;
-  AppendRunDataLines(text, runLog_.Steps(), from, from + ExportPartSteps);
+  exportLines_->Append(text, runLog_.Steps(), from, from + ExportPartSteps);
   return text;
+}
+
+void TPageModel::EndExport() {
+  exportLines_.reset();
 }
 
 }  // namespace segregation

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "run.h"
+#include "run_export.h"
 #include "run_log.h"
 #include "world.h"
 
@@ -59,7 +60,9 @@ class TPageModel {
   // The same text in parts, so that a long run's text is never held whole: part 0 the comment
   // and header lines, part p the lines of the p-th ExportPartSteps steps; empty after the last.
   static constexpr std::size_t ExportPartSteps = 20'000;
-  std::string ExportPart(std::size_t part) const;
+  // The parts of one export share the texts of the reals written so far, until EndExport.
+  std::string ExportPart(std::size_t part);
+  void EndExport();
   // Keeps the first `steps` steps of a run instead of a million (a smaller cap for tests), from
   // the run in hand on.
   void KeepSteps(std::size_t steps);
@@ -72,6 +75,7 @@ class TPageModel {
   std::unique_ptr<TWorld> world_;
   TStepRecord last_;
   TRunLog runLog_;  // the run's steps kept for its export, as the window keeps them
+  std::unique_ptr<TRunDataLines> exportLines_;  // the export in hand's lines, while it is made
   std::vector<std::uint8_t> looks_;
   std::vector<std::int32_t> changed_;
   std::string message_;

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstring>
 #include <iterator>
+#include <memory>
 #include <string_view>
 
 #include "experiment.h"
@@ -63,41 +64,6 @@ std::string RunDataHead(const TRunSettings& settings, std::uint64_t seed,
 
 namespace {
 
-// The texts of the reals a run's lines have written lately, by the value's bits: a run's like
-// shares and centre distances are ratios of small whole numbers and come again and again, and
-// their shortest texts are worth not working out a second time.
-class TRealTexts {
- public:
-  std::string_view Of(double value) {
-    std::uint64_t bits = 0;
-    std::memcpy(&bits, &value, sizeof bits);
-    TEntry& entry = entries_[(bits * 0x9E3779B97F4A7C15u) >> (64 - Bits)];
-    if (!entry.Used || entry.Bits != bits) {
-      const std::string text = FloatToStr(value, ".");
-      entry.Used = text.size() <= sizeof entry.Text;
-      entry.Bits = bits;
-      entry.Length = static_cast<std::uint8_t>(std::min(text.size(), sizeof entry.Text));
-      std::memcpy(entry.Text, text.data(), entry.Length);
-      if (!entry.Used) {
-        spare_ = text;
-        return spare_;
-      }
-    }
-    return {entry.Text, entry.Length};
-  }
-
- private:
-  static constexpr int Bits = 13;
-  struct TEntry {
-    std::uint64_t Bits = 0;
-    bool Used = false;
-    std::uint8_t Length = 0;
-    char Text[32] = {};
-  };
-  std::vector<TEntry> entries_ = std::vector<TEntry>(std::size_t{1} << Bits);
-  std::string spare_;
-};
-
 void AppendInteger(std::string& text, int value) {
   char digits[16];
   const auto written = std::to_chars(std::begin(digits), std::end(digits), value);
@@ -106,11 +72,85 @@ void AppendInteger(std::string& text, int value) {
 
 }  // namespace
 
-void AppendRunDataLines(std::string& text, const std::vector<TStepRecord>& steps,
-                        std::size_t from, std::size_t to) {
-  TRealTexts likeShares;
-  TRealTexts distances;
-  for (std::size_t i = from; i < std::min(to, steps.size()); ++i) {
+// The texts of the reals a column has written, by the value's bits: a run's like shares and
+// centre distances are ratios of small whole numbers and come again and again (some sixteen
+// thousand like shares in a million steps of 800 agents), and their shortest texts are worth
+// not working out a second time. An open table that doubles while it is half full, up to
+// MostTexts texts; past those it starts afresh.
+class TRunDataLines::TRealTexts {
+ public:
+  std::string_view Of(double value) {
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    std::size_t slot = SlotOf(bits);
+    while (slots_[slot].Length != 0) {
+      if (slots_[slot].Bits == bits) {
+        return {pool_.data() + slots_[slot].Offset, slots_[slot].Length};
+      }
+      slot = (slot + 1) & (slots_.size() - 1);
+    }
+    if (2 * (count_ + 1) > slots_.size()) {
+      if (slots_.size() < 2 * MostTexts) {
+        Grow();
+      } else {
+        slots_.assign(slots_.size(), TSlot{});
+        pool_.clear();
+        count_ = 0;
+      }
+      slot = SlotOf(bits);
+      while (slots_[slot].Length != 0) {
+        slot = (slot + 1) & (slots_.size() - 1);
+      }
+    }
+    const std::string text = FloatToStr(value, ".");
+    slots_[slot] = {bits, static_cast<std::uint32_t>(pool_.size()),
+                    static_cast<std::uint32_t>(text.size())};
+    pool_ += text;
+    ++count_;
+    return {pool_.data() + slots_[slot].Offset, text.size()};
+  }
+
+ private:
+  static constexpr std::size_t MostTexts = std::size_t{1} << 14;
+  struct TSlot {
+    std::uint64_t Bits = 0;
+    std::uint32_t Offset = 0;
+    std::uint32_t Length = 0;  // 0: no text here (a real's text is never empty)
+  };
+
+  std::size_t SlotOf(std::uint64_t bits) const {
+    return static_cast<std::size_t>((bits * 0x9E3779B97F4A7C15u) >> 32) & (slots_.size() - 1);
+  }
+  void Grow() {
+    std::vector<TSlot> old(slots_.size() * 2);
+    old.swap(slots_);
+    for (const TSlot& entry : old) {
+      if (entry.Length != 0) {
+        std::size_t slot = SlotOf(entry.Bits);
+        while (slots_[slot].Length != 0) {
+          slot = (slot + 1) & (slots_.size() - 1);
+        }
+        slots_[slot] = entry;
+      }
+    }
+  }
+
+  std::vector<TSlot> slots_ = std::vector<TSlot>(std::size_t{1} << 10);
+  std::string pool_;
+  std::size_t count_ = 0;
+};
+
+TRunDataLines::TRunDataLines()
+    : likeShares_(std::make_unique<TRealTexts>()), distances_(std::make_unique<TRealTexts>()) {}
+TRunDataLines::~TRunDataLines() = default;
+
+void TRunDataLines::Append(std::string& text, const std::vector<TStepRecord>& steps,
+                           std::size_t from, std::size_t to) {
+  to = std::min(to, steps.size());
+  if (from < to) {
+    text.reserve(text.size() + (to - from) * 40);  // a line of 800 agents is some 38 bytes
+  }
+  for (std::size_t i = from; i < to; ++i) {
     const TStepRecord& step = steps[i];
     AppendInteger(text, step.Step);
     text += ',';
@@ -118,11 +158,16 @@ void AppendRunDataLines(std::string& text, const std::vector<TStepRecord>& steps
     text += ',';
     AppendInteger(text, step.Unsatisfied);
     text += ',';
-    text.append(likeShares.Of(step.LikeShare));
+    text.append(likeShares_->Of(step.LikeShare));
     text += ',';
-    text.append(distances.Of(step.MeanCenterDistance));
+    text.append(distances_->Of(step.MeanCenterDistance));
     text += '\n';
   }
+}
+
+void AppendRunDataLines(std::string& text, const std::vector<TStepRecord>& steps,
+                        std::size_t from, std::size_t to) {
+  TRunDataLines().Append(text, steps, from, to);
 }
 
 }  // namespace segregation

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,5 +30,24 @@ std::string RunDataHead(const TRunSettings& settings, std::uint64_t seed,
                         const std::vector<TStepRecord>& steps, bool cut);
 void AppendRunDataLines(std::string& text, const std::vector<TStepRecord>& steps,
                         std::size_t from, std::size_t to);
+
+// The lines of a run's steps written part by part as AppendRunDataLines writes them, keeping the
+// texts of the reals it has written from one part to the next.
+class TRunDataLines {
+ public:
+  TRunDataLines();
+  ~TRunDataLines();
+  TRunDataLines(const TRunDataLines&) = delete;
+  TRunDataLines& operator=(const TRunDataLines&) = delete;
+
+  // Appends the lines of steps[from] to steps[to - 1] to `text`.
+  void Append(std::string& text, const std::vector<TStepRecord>& steps, std::size_t from,
+              std::size_t to);
+
+ private:
+  class TRealTexts;
+  std::unique_ptr<TRealTexts> likeShares_;
+  std::unique_ptr<TRealTexts> distances_;
+};
 
 }  // namespace segregation

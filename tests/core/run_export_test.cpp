@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "number_text.h"
 #include "records.h"
 #include "run_export.h"
 
@@ -60,6 +61,34 @@ TEST(RunData, NamesEveryMoveOfTheThresholdAtTheFirstStepJudgedByIt) {
 TEST(RunData, ACutWithNoStepsKeptIsAtStepZero) {
   const std::string text = RunDataText(TRunSettings{}, 1, {}, true);
   EXPECT_NE(text.find("\n# cut after step 0: "), std::string::npos) << text;
+}
+
+// The lines written in parts by one writer, which keeps the reals' texts from part to part, are
+// the lines of the steps each written on its own: with reals that come again soon and late, more
+// of them than it keeps texts of, and parts of every length.
+TEST(RunData, LinesWrittenInPartsAreEachStepsOwnLine) {
+  std::vector<TStepRecord> steps;
+  std::string expected;
+  for (int i = 0; i < 120'000; ++i) {
+    const double likeShare = 100.0 * ((i * 7919) % 45'000) / 45'000;
+    const double distance = (i % 13) / 8.0 + (i % 2 == 0 ? 1e-7 : 3e15);
+    steps.push_back({i + 1, i % 801, 800 - i % 801, likeShare, distance, 3});
+    expected += IntToStr(i + 1) + "," + IntToStr(i % 801) + "," + IntToStr(800 - i % 801) + "," +
+                FloatToStr(likeShare, ".") + "," + FloatToStr(distance, ".") + "\n";
+  }
+  TRunDataLines lines;
+  std::string text;
+  std::size_t from = 0;
+  for (std::size_t part = 1; from < steps.size(); ++part) {
+    std::string written;
+    lines.Append(written, steps, from, from + part * 97);
+    text += written;
+    from += part * 97;
+  }
+  EXPECT_EQ(text, expected);
+  std::string whole;
+  AppendRunDataLines(whole, steps, 0, steps.size());
+  EXPECT_EQ(whole, expected);
 }
 
 }  // namespace
