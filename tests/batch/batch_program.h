@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <grp.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -71,6 +74,25 @@ class BatchProgram : public TScratchFolder {
     std::filesystem::remove(folder_ / "stdout");
     std::filesystem::remove(folder_ / "stderr");
     return finished;
+  }
+  // Starts the program with its standard output a pipe, read only up to the start of the sweep's
+  // last run (the 8/8 run of --threshold 0,8), whose steps, many more than the pipe holds, keep
+  // the program writing them; then sends Ctrl-C and waits for the program's end.
+  TFinished InterruptedAtTheLastRun(const std::vector<std::string>& arguments) {
+    EXPECT_EQ(mkfifo(Path("stdout").c_str(), 0600), 0);
+    const pid_t child = Start(arguments);
+    std::ifstream records(Path("stdout"));
+    std::string line;
+    bool lastRun = false;
+    while (!lastRun && std::getline(records, line)) {
+      lastRun = line.find(",ten,8,100,") != std::string::npos;
+    }
+    EXPECT_TRUE(lastRun) << "the 8/8 run, the last";
+    kill(child, SIGINT);
+    while (std::getline(records, line)) {
+    }
+    std::filesystem::remove(Path("stdout"));
+    return Wait(child);
   }
   TFinished Run(const std::vector<std::string>& arguments, const std::string& path = "") {
     return Wait(Start(arguments, path));

@@ -163,50 +163,22 @@ TEST_F(BatchProgram, InterruptedLeavesNoFileAndKeepsTheOldOne) {
 }
 
 // Ctrl-C while the last run is handed on, after every run was made: still no file and 130.
-// The records go to standard output, a pipe read only up to the start of the last run, whose
-// steps, many more than the pipe holds, keep the runner writing them when the signal comes.
 TEST_F(BatchProgram, InterruptedAsTheLastRunIsHandedOnLeavesNoFile) {
-  ASSERT_EQ(mkfifo(Path("stdout").c_str(), 0600), 0);
-  const pid_t child = Start({"--threshold", "0,8", "--max-steps", "3000", "--series", "--seed", "1",
-                             "--jobs", "1", "--quiet", "--plot", "figure.svg"});
-  std::ifstream records(Path("stdout"));
-  std::string line;
-  bool lastRun = false;
-  while (!lastRun && std::getline(records, line)) {
-    lastRun = line.find(",ten,8,100,") != std::string::npos;
-  }
-  ASSERT_TRUE(lastRun) << "the 8/8 run, the last";
-  kill(child, SIGINT);
-  while (std::getline(records, line)) {
-  }
-  fs::remove(Path("stdout"));
-  const TFinished finished = Wait(child);
+  const TFinished finished = InterruptedAtTheLastRun(
+      {"--threshold", "0,8", "--max-steps", "3000", "--series", "--seed", "1", "--jobs", "1",
+       "--quiet", "--plot", "figure.svg"});
   EXPECT_EQ(finished.Status, 130) << finished.Err;
   EXPECT_EQ(finished.Err, "segregation-batch: interrupted; no file written\n");
   EXPECT_TRUE(Entries().empty()) << "no figure, no temporary file: " << Entries().front();
 }
 
-// Ctrl-C as a merge writes its last run: 130, as before its last line was read. The merged
-// records go to standard output, a pipe read only up to the start of the last run.
+// Ctrl-C as a merge writes its last run: 130, as before its last line was read.
 TEST_F(BatchProgram, MergeInterruptedAsItWritesTheLastRunEndsWith130) {
   ASSERT_EQ(Run({"--threshold", "0,8", "--max-steps", "3000", "--series", "--seed", "1", "--quiet",
                  "--out", "sweep.csv"})
                 .Status,
             0);
-  ASSERT_EQ(mkfifo(Path("stdout").c_str(), 0600), 0);
-  const pid_t child = Start({"merge", "sweep.csv"});
-  std::ifstream records(Path("stdout"));
-  std::string line;
-  bool lastRun = false;
-  while (!lastRun && std::getline(records, line)) {
-    lastRun = line.find(",ten,8,100,") != std::string::npos;
-  }
-  ASSERT_TRUE(lastRun) << "the 8/8 run, the last";
-  kill(child, SIGINT);
-  while (std::getline(records, line)) {
-  }
-  fs::remove(Path("stdout"));
-  const TFinished finished = Wait(child);
+  const TFinished finished = InterruptedAtTheLastRun({"merge", "sweep.csv"});
   EXPECT_EQ(finished.Status, 130) << finished.Err;
   EXPECT_EQ(finished.Err, "segregation-batch: interrupted; no file written\n");
 }
