@@ -44,8 +44,11 @@ class TRandomSource {
 
   // Restarts the sequence from the next seed of the run.
   void Reseed();
-  // Restarts the sequence from this seed.
-  void Seed(std::uint64_t seed);
+  // Restarts the sequence from this seed. Out of line: where clang 14 inlined it into Reseed()
+  // and made the four words' mixing two-lane vector operations (WebAssembly's SIMD), it read the
+  // seed again from memory after Reseed() had counted it up, and a run's placement came from the
+  // next seed.
+  [[gnu::noinline]] void Seed(std::uint64_t seed);
 
   // A uniform integer in [0, n), n >= 1 (Lemire's multiply-and-reject on 32 random bits).
   std::uint32_t Below(std::uint32_t n) {
