@@ -29,8 +29,8 @@ struct TAgent {
   // DrawHeading() again and again, each draw handed to take(offsetX, offsetY) as it is drawn,
   // until take says yes or `tries` draws (at least one) are made; returns the last draw.
   template <typename TTake>
-  static std::array<std::uint32_t, 2> DrawHeadingUntil(TRandomSource& random, int maxStep,
-                                                       int tries, TTake take) {
+  [[gnu::always_inline]] static std::array<std::uint32_t, 2> DrawHeadingUntil(
+      TRandomSource& random, int maxStep, int tries, TTake take) {
     return random.TwoBelowBatchedUntil(static_cast<std::uint32_t>(2 * maxStep + 1), tries, take);
   }
   void SetHeading(std::array<std::uint32_t, 2> drawn, int maxStep) {

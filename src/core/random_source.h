@@ -79,9 +79,12 @@ class TRandomSource {
   // drawn, until take says yes or `count` pairs (at least one) are drawn; returns the last pair.
   // For loops of many draws: the batch's draw and its digits left are kept in locals, and a batch
   // that runs out in the loop is followed by one drawn out of line, so that the source's state
-  // stays out of the registers the loop needs.
+  // stays out of the registers the loop needs. Inlined, so that take's locals stay locals: made a
+  // call, as clang made it for WebAssembly, they went to memory (a twentieth of the page's step
+  // there with ten centres).
   template <typename TTake>
-  std::array<std::uint32_t, 2> TwoBelowBatchedUntil(std::uint32_t n, int count, TTake take) {
+  [[gnu::always_inline]] std::array<std::uint32_t, 2> TwoBelowBatchedUntil(std::uint32_t n,
+                                                                           int count, TTake take) {
     if (n * n != batchBase_.Base) [[unlikely]] {
       NextBatch(n * n);
     }
