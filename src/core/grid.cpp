@@ -47,12 +47,4 @@ void TGrid::CountNeighbours(int column, int row) {
   }
 }
 
-void TGrid::NoteChangedCell(int column, int row) {
-  if (changedCells_.size() == changedCells_.capacity()) {
-    NoteAllChanged();  // more than a redraw of every cell is worth
-    return;
-  }
-  changedCells_.push_back(static_cast<int>(Index(column, row)));
-}
-
 }  // namespace segregation

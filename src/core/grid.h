@@ -108,12 +108,21 @@ class TGrid : public TTorus {
   }
 
  private:
+  // Both cells of a move, out of line: the moves of a grid that does not track changes stay as
+  // short as they were.
+  [[gnu::noinline]] void NoteMoveChanged(int fromColumn, int fromRow, int toColumn, int toRow) {
+    NoteChanged(fromColumn, fromRow);
+    NoteChanged(toColumn, toRow);
+  }
   void NoteChanged(int column, int row) {
     if (trackChanges_ && !allChanged_) {
-      NoteChangedCell(column, row);
+      if (changedCells_.size() == changedCells_.capacity()) [[unlikely]] {
+        NoteAllChanged();  // more than a redraw of every cell is worth
+        return;
+      }
+      changedCells_.push_back({column, row});
     }
   }
-  void NoteChangedCell(int column, int row);
   // Whether the survey serves the grid as it stands now.
   bool SurveyServes(const std::vector<TAgent>* agents) const;
 
@@ -127,7 +136,11 @@ class TGrid : public TTorus {
   // The cells changed since ClearChanges(), when tracked; all of them after a setup.
   bool trackChanges_ = false;
   bool allChanged_ = true;
-  std::vector<int> changedCells_;
+  struct TChangedCell {
+    int Column;
+    int Row;
+  };
+  std::vector<TChangedCell> changedCells_;
 };
 
 template <typename TLayOut>
@@ -152,8 +165,7 @@ void TGrid::LayOutCenters(TLayOut layOut) {
     survey_->NoteMoved(fromColumn, fromRow, toColumn, toRow, kind);
   }
   if (trackChanges_) [[unlikely]] {
-    NoteChanged(fromColumn, fromRow);
-    NoteChanged(toColumn, toRow);
+    NoteMoveChanged(fromColumn, fromRow, toColumn, toRow);
   }
   taken.AgentIndex = index;
   taken.State = kind;
@@ -213,8 +225,8 @@ void TGrid::ForEachChangedCell(TChanged changed) const {
     }
     return;
   }
-  for (const int index : changedCells_) {
-    changed(index % Columns(), index / Columns());
+  for (const TChangedCell& cell : changedCells_) {
+    changed(cell.Column, cell.Row);
   }
 }
 
