@@ -223,7 +223,8 @@ class TGridSurvey {
   // The sum of the counts of three neighbouring columns, `column` - 1 to `column` + 1, in the
   // 2-bit counts of a row neighbourhood.
   static int BlockCount(std::uint64_t low, std::uint64_t high, int column) {
-    return ThreeCountSums[((low >> column) & 7) | (((high >> column) & 7) << 3)];
+    const auto sums = ((low >> column) & 7) | (((high >> column) & 7) << 3);
+    return ThreeCountSums[static_cast<std::size_t>(sums)];
   }
   // Per column, how many of the three words have its bit, as two bits: the ones and the twos.
   static std::array<std::uint64_t, 2> ColumnSums(std::uint64_t a, std::uint64_t b,
