@@ -64,8 +64,9 @@ export async function LaunchBrowser() {
 
 // A page opened and ready: the model loaded and the form wired. Page errors fail the test that
 // reads them from `errors`.
-// `more` may give the screen's deviceScaleFactor, the context's permissions, and routes
-// ({ pattern: handler }) set before the page loads; with `ready: false` it is not waited for.
+// `more` may give the screen's deviceScaleFactor, the context's permissions, routes
+// ({ pattern: handler }) set before the page loads and a script (`init`) run in the page before
+// its own; with `ready: false` it is not waited for.
 export async function OpenPage(browser, address, viewport = { width: 1280, height: 800 },
                                more = {}) {
   const context = await browser.newContext({
@@ -73,6 +74,9 @@ export async function OpenPage(browser, address, viewport = { width: 1280, heigh
     permissions: more.permissions ?? [],
   });
   const page = await context.newPage();
+  if (more.init) {
+    await page.addInitScript(more.init);
+  }
   for (const [pattern, handler] of Object.entries(more.routes ?? {})) {
     await page.route(pattern, handler);
   }

@@ -275,19 +275,34 @@ PageTest('Save Chart downloads the chart as a PNG', async (page) => {
   Same(chart.bytes.readUInt32BE(20), height, 'height');
 });
 
-// A page that cannot start says so, and how to serve it; its controls are inert meanwhile.
-Test('opened from a file, or with a file missing, the page says what is wrong and how to serve it',
-     async ({ browser, address }) => {
+// A page that cannot start says so, and how to serve it (or, in a browser without what the
+// simulation needs, which browser to open it in); its controls are inert meanwhile.
+Test('opened from a file, with a file missing or in a browser without WebAssembly SIMD, the page ' +
+     'says what is wrong and what to do', async ({ browser, address }) => {
   const missing = (name) => ({ [`**/${name}`]: (route) => route.fulfill({ status: 404, body: '' }) });
+  const serve = ['python3 -m http.server', 'http://127.0.0.1:8000/'];
+  // A browser of WebAssembly without SIMD: it takes no module with a vector in it, as the
+  // simulation's are.
+  const withoutSimd = () => {
+    const validate = WebAssembly.validate;
+    WebAssembly.validate = (bytes) => !new Uint8Array(bytes).includes(123) && validate(bytes);
+    const refuse = () => Promise.reject(new WebAssembly.CompileError('invalid value type 0x7b'));
+    WebAssembly.instantiate = refuse;
+    WebAssembly.instantiateStreaming = refuse;
+  };
   const cases = [
-    ['from a file', pathToFileURL(path.join(options.page, 'index.html')).href, {}, 'opened as a file'],
-    ['without model.js', address, { routes: missing('model.js') }, 'could not be loaded'],
+    ['from a file', pathToFileURL(path.join(options.page, 'index.html')).href, {}, 'opened as a file',
+     serve],
+    ['without model.js', address, { routes: missing('model.js') }, 'could not be loaded', serve],
     ['without start.js and model.js', address,
-     { routes: { ...missing('model.js'), ...missing('start.js') } }, 'The page has not started'],
+     { routes: { ...missing('model.js'), ...missing('start.js') } }, 'The page has not started',
+     serve],
     ['without its WebAssembly', address, { routes: missing('segregation.wasm') },
-     'the simulation could not be loaded'],
+     'the simulation could not be loaded', serve],
+    ['in a browser without WebAssembly SIMD', address, { init: withoutSimd },
+     'this browser does not run WebAssembly with SIMD', ['a recent Chrome, Edge, Firefox or Safari']],
   ];
-  for (const [name, url, more, says] of cases) {
+  for (const [name, url, more, says, advice] of cases) {
     const { context, page } = await OpenPage(browser, url, undefined, { ...more, ready: false });
     try {
       try {
@@ -296,8 +311,7 @@ Test('opened from a file, or with a file missing, the page says what is wrong an
         throw new Failure(`${name}: the page does not say "${says}": ${await page.locator('body').innerText()}`);
       }
       const text = (await page.locator('body').innerText()).replace(/\s+/g, ' ');
-      Check(text.includes('python3 -m http.server') && text.includes('http://127.0.0.1:8000/'),
-            `${name}: how to serve it, in ${text.slice(0, 300)}`);
+      Check(advice.every((words) => text.includes(words)), `${name}: what to do, in ${text.slice(0, 300)}`);
       Same(await page.evaluate(() => document.getElementById('Form1').inert), true,
            `${name}: the form inert`);
       Same(await page.evaluate(() => document.body.dataset.ready ?? null), null, `${name}: ready`);
