@@ -157,7 +157,9 @@ void TWorld::Relocate(TSearch& search) {
   const int population = static_cast<int>(agents_.size());
   int unsatisfied = 0;
   if (agentsRecorded_) {
-    ForEachAgent(false, [&](int i) {
+    // The visits are inlined (the attribute in the form both compilers take on a lambda): clang
+    // made each a call, with what it shares with the loop in memory.
+    ForEachAgent(false, [&](int i) __attribute__((always_inline)) {
       ++unsatisfied;
       RelocateAgent(search, i);
     });
@@ -251,7 +253,7 @@ void TWorld::Drift(TSearch& search) {
   // compiler treats more freely (timed 1.5 % faster than the world's own source); the copy goes
   // back when the phase ends.
   TRandomSource random = random_;
-  ForEachAgent(true, [&](int i) {
+  ForEachAgent(true, [&](int i) __attribute__((always_inline)) {
     TAgent& agent = agents_[static_cast<std::size_t>(i)];
     const auto nearerCells = search.FindFreeNearer(agent.Column, agent.Row);
     int column = 0;
