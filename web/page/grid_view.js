@@ -4,6 +4,9 @@
 // black (kind 0) or white (kind 1) disc in the 6 x 6 box from (10c + 2, 10r + 2)), which Save
 // Picture saves; and on the screen at the screen's own pixels, whatever size the page gives it,
 // each cell at whole pixels and every disc of the same pixels, round at any size.
+//
+// Both are composed in pixels of their own and handed to their canvas once a draw, the part that
+// changed only: a cell is copied from the pixels of its look at its size, made once per size.
 
 export const SurfaceEdge = 404;
 const Pitch = 10;
@@ -22,31 +25,162 @@ const Outline = [128, 128, 128];
 const Fill = [180, 180, 180];
 const CenterFill = [255, 0, 0];
 const KindColors = [[0, 0, 0], [255, 255, 255]];
-const Css = (color) => `rgb(${color.join(', ')})`;
 
 export const LookOccupied = 1;
 export const LookKindOne = 2;
 export const LookCenter = 4;
 
-// A disc `edge` pixels across in a canvas of its own: the pixels whose centres lie in the circle,
-// the 6 x 6 disc above at the surface's size.
-function DiscSprite(edge, color) {
-  const sprite = document.createElement('canvas');
-  sprite.width = edge;
-  sprite.height = edge;
-  const context = sprite.getContext('2d');
-  context.fillStyle = Css(color);
+// An opaque colour as one pixel of an ImageData seen through a Uint32Array (in the machine's byte
+// order).
+function Pixel(color) {
+  return new Uint32Array(Uint8ClampedArray.of(...color, 255).buffer)[0];
+}
+const OutlinePixel = Pixel(Outline);
+const FillPixels = [Pixel(Fill), Pixel(CenterFill)];
+const KindPixels = KindColors.map(Pixel);
+
+// A disc `edge` pixels across, 1 where drawn: the pixels whose centres lie in the circle, the 6 x 6
+// disc above at the surface's size.
+function DiscMask(edge) {
+  const mask = new Uint8Array(edge * edge);
   const radius = edge / 2;
   for (let y = 0; y < edge; ++y) {
     for (let x = 0; x < edge; ++x) {
       const dx = x + 0.5 - radius;
       const dy = y + 0.5 - radius;
-      if (dx * dx + dy * dy <= radius * radius) {
-        context.fillRect(x, y, 1, 1);
+      mask[y * edge + x] = dx * dx + dy * dy <= radius * radius ? 1 : 0;
+    }
+  }
+  return mask;
+}
+
+// The rows (or columns) from a to b, either way round, as a canvas fills a rectangle of negative
+// size, within 0 to limit.
+function Span(a, b, limit) {
+  return [Math.max(0, Math.min(a, b)), Math.min(limit, Math.max(a, b))];
+}
+
+// Pixels of a canvas's size, drawn on cell by cell, and the rectangle drawn on since they were last
+// put on the canvas.
+class Pixels {
+  // layout: { edgeOf(i): the left (or top) edge of column (or row) i, outline, discOffset,
+  // discEdge, disc: its mask }.
+  constructor(width, height, columns, rows, layout, background) {
+    this.image = new ImageData(width, height);
+    this.data = new Uint32Array(this.image.data.buffer);
+    this.data.fill(background);
+    this.width = width;
+    this.height = height;
+    this.columns = columns;
+    this.layout = layout;
+    this.lefts = Int32Array.from({ length: columns + 1 }, (_, i) => layout.edgeOf(i));
+    this.tops = Int32Array.from({ length: rows + 1 }, (_, i) => layout.edgeOf(i));
+    this.cells = new Map();  // a look's pixels at a cell's size, by look, width and height
+    // Whether a disc reaches out of the narrowest cell, into the next ones (on a grid a few pixels
+    // across); the looks drawn, where none does, to leave a cell as it is when its look is.
+    const narrowest = Math.min(...this.lefts.slice(1).map((edge, i) => edge - this.lefts[i]),
+                               ...this.tops.slice(1).map((edge, i) => edge - this.tops[i]));
+    this.overlapping = layout.discOffset + layout.discEdge > narrowest;
+    this.drawn = new Uint8Array(columns * rows).fill(255);
+    this.clean();
+  }
+
+  clean() {
+    this.left = this.width;
+    this.top = this.height;
+    this.right = 0;
+    this.bottom = 0;
+  }
+
+  // Draws a cell as a canvas draws it: the outline's colour over the whole cell, the fill inside
+  // the outline, and the disc at its offset from the cell's corner, clipped to the pixels.
+  paint(data, width, height, left, top, cellWidth, cellHeight, look) {
+    const { outline, discOffset, discEdge, disc } = this.layout;
+    const [x0, x1] = Span(left, left + cellWidth, width);
+    for (let y = Math.max(0, top); y < Math.min(height, top + cellHeight); ++y) {
+      data.fill(OutlinePixel, y * width + x0, y * width + x1);
+    }
+    const [fx0, fx1] = Span(left + outline, left + cellWidth - outline, width);
+    const [fy0, fy1] = Span(top + outline, top + cellHeight - outline, height);
+    const fill = FillPixels[look & LookCenter ? 1 : 0];
+    for (let y = fy0; y < fy1; ++y) {
+      data.fill(fill, y * width + fx0, y * width + fx1);
+    }
+    if (look & LookOccupied) {
+      const color = KindPixels[look & LookKindOne ? 1 : 0];
+      const discLeft = left + discOffset;
+      const discTop = top + discOffset;
+      for (let y = 0; y < discEdge; ++y) {
+        for (let x = 0; x < discEdge; ++x) {
+          const px = discLeft + x;
+          const py = discTop + y;
+          if (disc[y * discEdge + x] && px >= 0 && px < width && py >= 0 && py < height) {
+            data[py * width + px] = color;
+          }
+        }
       }
     }
   }
-  return sprite;
+
+  // The pixels of a look at a cell's size.
+  cell(look, cellWidth, cellHeight) {
+    const key = (cellWidth * 65536 + cellHeight) * 8 + look;
+    let pixels = this.cells.get(key);
+    if (pixels === undefined) {
+      pixels = new Uint32Array(cellWidth * cellHeight);
+      this.paint(pixels, cellWidth, cellHeight, 0, 0, cellWidth, cellHeight, look);
+      this.cells.set(key, pixels);
+    }
+    return pixels;
+  }
+
+  drawCell(index, look) {
+    if (look === this.drawn[index] && !this.overlapping) {
+      return;
+    }
+    this.drawn[index] = look;
+    const { discOffset, discEdge } = this.layout;
+    const column = index % this.columns;
+    const row = (index - column) / this.columns;
+    const left = this.lefts[column];
+    const top = this.tops[row];
+    const cellWidth = this.lefts[column + 1] - left;
+    const cellHeight = this.tops[row + 1] - top;
+    let right = left + cellWidth;
+    let bottom = top + cellHeight;
+    const discEnd = discOffset + discEdge;
+    if ((look & LookOccupied) && (discEnd > cellWidth || discEnd > cellHeight)) {
+      // A disc wider than its cell (on a grid a few pixels across) reaches into the next cells.
+      this.paint(this.data, this.width, this.height, left, top, cellWidth, cellHeight, look);
+      right = Math.min(this.width, Math.max(right, left + discEnd));
+      bottom = Math.min(this.height, Math.max(bottom, top + discEnd));
+    } else {
+      // (A plain loop: much faster here than a typed array's set() or copyWithin() per row.)
+      const pixels = this.cell(look, cellWidth, cellHeight);
+      const data = this.data;
+      let from = 0;
+      for (let y = 0; y < cellHeight; ++y) {
+        let at = (top + y) * this.width + left;
+        const end = at + cellWidth;
+        while (at < end) {
+          data[at++] = pixels[from++];
+        }
+      }
+    }
+    this.left = Math.min(this.left, left);
+    this.top = Math.min(this.top, top);
+    this.right = Math.max(this.right, right);
+    this.bottom = Math.max(this.bottom, bottom);
+  }
+
+  // Puts what was drawn since the last time on the canvas.
+  putOn(context) {
+    if (this.right > this.left && this.bottom > this.top) {
+      context.putImageData(this.image, 0, 0, this.left, this.top, this.right - this.left,
+                           this.bottom - this.top);
+    }
+    this.clean();
+  }
 }
 
 export class GridView {
@@ -59,10 +193,16 @@ export class GridView {
     this.surface.width = SurfaceEdge;
     this.surface.height = SurfaceEdge;
     this.surfaceContext = this.surface.getContext('2d', { alpha: false });
-    this.image = this.surfaceContext.createImageData(SurfaceEdge, SurfaceEdge);
-    this.image.data.fill(255);
-    this.surfaceContext.putImageData(this.image, 0, 0);
+    this.surfacePixels = new Pixels(SurfaceEdge, SurfaceEdge, columns, rows, {
+      edgeOf: (i) => i * Pitch,
+      outline: 1,
+      discOffset: DiscOffset,
+      discEdge: DiscEdge,
+      disc: Uint8Array.from(Disc.join(''), (pixel) => (pixel === '#' ? 1 : 0)),
+    }, Pixel([255, 255, 255]));
+    this.surfaceContext.putImageData(this.surfacePixels.image, 0, 0);
     this.screen = canvas.getContext('2d', { alpha: false });
+    this.screenPixels = null;
     this.screenEdge = 0;  // the canvas's pixels across, as last laid out
     // The screen's pixels the canvas covers, as the browser lays it out: drawn at exactly those,
     // the canvas is shown pixel for pixel, neither enlarged nor shrunk.
@@ -101,17 +241,16 @@ export class GridView {
     }
     for (let index = 0; index < this.dirty.length; ++index) {
       if (this.dirty[index] || resized) {
-        const column = index % this.columns;
-        const row = Math.floor(index / this.columns);
         if (this.dirty[index]) {
-          this.drawSurfaceCell(column, row, looks[index]);
+          this.surfacePixels.drawCell(index, looks[index]);
         }
-        this.drawScreenCell(column, row, looks[index]);
+        this.screenPixels.drawCell(index, looks[index]);
         this.dirty[index] = 0;
       }
     }
     this.anyDirty = false;
-    this.surfaceContext.putImageData(this.image, 0, 0);
+    this.surfacePixels.putOn(this.surfaceContext);
+    this.screenPixels.putOn(this.screen);
     return true;
   }
 
@@ -128,65 +267,18 @@ export class GridView {
     this.screenEdge = edge;
     this.canvas.width = edge;
     this.canvas.height = Math.round((edge * this.rows) / this.columns);
-    this.screen.imageSmoothingEnabled = false;
     // One of the surface's pixels on the screen, and the outline and disc from it in whole pixels.
     const unit = edge / (this.columns * Pitch);
-    this.outline = Math.max(1, Math.round(unit));
-    this.discOffset = Math.round(DiscOffset * unit);
     const discEdge = Math.max(1, Math.round(DiscEdge * unit));
-    this.discs = KindColors.map((color) => DiscSprite(discEdge, color));
+    // (A canvas just sized is opaque black.)
+    this.screenPixels = new Pixels(this.canvas.width, this.canvas.height, this.columns, this.rows, {
+      // The left (or top) edge of column (or row) i on the screen, in whole pixels.
+      edgeOf: (i) => Math.round((i * edge) / this.columns),
+      outline: Math.max(1, Math.round(unit)),
+      discOffset: Math.round(DiscOffset * unit),
+      discEdge,
+      disc: DiscMask(discEdge),
+    }, Pixel([0, 0, 0]));
     return true;
-  }
-
-  // The left (or top) edge of column (or row) i on the screen, in whole pixels.
-  screenEdgeOf(i) {
-    return Math.round((i * this.screenEdge) / this.columns);
-  }
-
-  drawScreenCell(column, row, look) {
-    const c = this.screen;
-    const left = this.screenEdgeOf(column);
-    const top = this.screenEdgeOf(row);
-    const width = this.screenEdgeOf(column + 1) - left;
-    const height = this.screenEdgeOf(row + 1) - top;
-    c.fillStyle = Css(Outline);
-    c.fillRect(left, top, width, height);
-    c.fillStyle = Css(look & LookCenter ? CenterFill : Fill);
-    c.fillRect(left + this.outline, top + this.outline, width - 2 * this.outline,
-               height - 2 * this.outline);
-    if (look & LookOccupied) {
-      c.drawImage(this.discs[look & LookKindOne ? 1 : 0], left + this.discOffset,
-                  top + this.discOffset);
-    }
-  }
-
-  drawSurfaceCell(column, row, look) {
-    const data = this.image.data;
-    const left = column * Pitch;
-    const top = row * Pitch;
-    const fill = look & LookCenter ? CenterFill : Fill;
-    for (let y = 0; y < Pitch; ++y) {
-      let at = ((top + y) * SurfaceEdge + left) * 4;
-      const edgeRow = y === 0 || y === Pitch - 1;
-      for (let x = 0; x < Pitch; ++x, at += 4) {
-        const color = edgeRow || x === 0 || x === Pitch - 1 ? Outline : fill;
-        data[at] = color[0];
-        data[at + 1] = color[1];
-        data[at + 2] = color[2];
-      }
-    }
-    if (look & LookOccupied) {
-      const color = KindColors[look & LookKindOne ? 1 : 0];
-      for (let y = 0; y < Disc.length; ++y) {
-        let at = ((top + DiscOffset + y) * SurfaceEdge + left + DiscOffset) * 4;
-        for (let x = 0; x < Disc[y].length; ++x, at += 4) {
-          if (Disc[y][x] === '#') {
-            data[at] = color[0];
-            data[at + 1] = color[1];
-            data[at + 2] = color[2];
-          }
-        }
-      }
-    }
   }
 }

@@ -87,6 +87,120 @@ Test('the grid is drawn at the screen\'s own pixels, every disc whole and round,
   }
 });
 
+// The screen's canvas, pixel for pixel, against the cells of the drawing surface drawn at the
+// screen's pixels: each cell from its whole-pixel edges, its outline as wide as one of the
+// surface's pixels on the screen (at least one), its fill inside, and its disc (the pixels whose
+// centres lie in the circle) at the surface's offset, scaled and rounded. Read after a run's
+// frames, after steps drawn one by one, and after the page is resized.
+async function ScreenAgainstSurface(page) {
+  return page.evaluate(() => {
+    const { form } = window.segregation;
+    form.render();
+    const surface = form.view.surface.getContext('2d')
+      .getImageData(0, 0, form.view.surface.width, form.view.surface.height);
+    const canvas = document.getElementById('DrawImage');
+    const screen = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    const at = (x, y) => {
+      const i = (y * surface.width + x) * 4;
+      return [surface.data[i], surface.data[i + 1], surface.data[i + 2]];
+    };
+    const same = (a, b) => a[0] === b[0] && a[1] === b[1] && a[2] === b[2];
+    const edge = (i) => Math.round((i * canvas.width) / 40);
+    const unit = canvas.width / 400;
+    const outline = Math.max(1, Math.round(unit));
+    const offset = Math.round(2 * unit);
+    const disc = Math.max(1, Math.round(6 * unit));
+    const radius = disc / 2;
+    const inDisc = (x, y) => x >= 0 && y >= 0 && x < disc && y < disc &&
+      (x + 0.5 - radius) ** 2 + (y + 0.5 - radius) ** 2 <= radius ** 2;
+    let differing = 0;
+    let first = null;
+    const kinds = new Set();
+    for (let row = 0; row < 40; ++row) {
+      for (let column = 0; column < 40; ++column) {
+        // The cell's fill and its agent, read at its middle, on the surface.
+        const fill = at(10 * column + 1, 10 * row + 1);
+        const middle = at(10 * column + 4, 10 * row + 4);
+        const agent = same(middle, fill) ? null : middle;
+        kinds.add(agent === null ? 'none' : middle.join(','));
+        const left = edge(column);
+        const top = edge(row);
+        const width = edge(column + 1) - left;
+        const height = edge(row + 1) - top;
+        for (let y = 0; y < height; ++y) {
+          for (let x = 0; x < width; ++x) {
+            let expected = fill;
+            if (agent !== null && inDisc(x - offset, y - offset)) {
+              expected = agent;
+            } else if (x < outline || y < outline || x >= width - outline || y >= height - outline) {
+              expected = [128, 128, 128];
+            }
+            const i = ((top + y) * canvas.width + left + x) * 4;
+            const found = [screen[i], screen[i + 1], screen[i + 2]];
+            if (!same(found, expected)) {
+              differing += 1;
+              first ??= `(${left + x}, ${top + y}) in cell ${column}, ${row}: ${found} for ${expected}`;
+            }
+          }
+        }
+      }
+    }
+    return { pixels: canvas.width, fits: offset + disc <= edge(1) - edge(0), differing, first,
+             kinds: [...kinds].sort().join(' ; ') };
+  });
+}
+
+const PixelScreens = [
+  { name: '760 px', viewport: { width: 760, height: 900 }, scale: 1, then: { width: 560, height: 900 } },
+  { name: 'laptop at 1.25', viewport: { width: 1280, height: 800 }, scale: 1.25, then: { width: 360, height: 800 } },
+  { name: 'laptop at 1.5', viewport: { width: 1366, height: 768 }, scale: 1.5, then: { width: 360, height: 768 } },
+  { name: 'at 2', viewport: { width: 900, height: 900 }, scale: 2, then: { width: 333, height: 900 } },
+  { name: 'phone', viewport: { width: 390, height: 844 }, scale: 3, then: { width: 844, height: 390 } },
+  { name: 'narrow window', viewport: { width: 200, height: 600 }, scale: 1, then: { width: 300, height: 600 } },
+  { name: 'small phone', viewport: { width: 320, height: 640 }, scale: 2.625, then: { width: 360, height: 640 } },
+];
+
+Test('the screen shows the surface\'s cells at its own pixels, pixel for pixel, at any size',
+     async ({ browser, address }) => {
+  for (const screen of PixelScreens) {
+    const { context, page, errors } = await OpenPage(browser, address, screen.viewport,
+                                                     { deviceScaleFactor: screen.scale });
+    try {
+      const check = async (when) => {
+        const seen = await ScreenAgainstSurface(page);
+        Check(seen.fits, `${screen.name} ${when}: a disc wider than its cell at ${seen.pixels} px`);
+        Same(seen.kinds, '0,0,0 ; 255,255,255 ; none', `${screen.name} ${when}: the agents seen`);
+        Check(seen.differing === 0, `${screen.name} ${when}, ${seen.pixels} px across: ` +
+                                    `${seen.differing} pixels differ, the first at ${seen.first}`);
+        return seen.pixels;
+      };
+      // The run's own frames, then steps drawn one at a time.
+      await WaitFor(page, () => Number(document.getElementById('lbl_Steps').textContent) > 10);
+      await Pause(page);
+      await check('after its frames');
+      await page.evaluate(() => {
+        const { form } = window.segregation;
+        for (let i = 0; i < 15; ++i) {
+          form.step();
+          form.render();
+        }
+      });
+      await check('after steps one by one');
+      const before = await page.evaluate(() => document.getElementById('DrawImage').width);
+      await page.setViewportSize(screen.then);
+      await WaitFor(page, (before) => document.getElementById('DrawImage').width !== before, before);
+      await page.evaluate(() => {
+        window.segregation.form.step();
+        window.segregation.form.render();
+      });
+      await check('resized');
+      Same(errors.join('\n'), '', 'page errors');
+    } finally {
+      await context.close();
+    }
+  }
+});
+
 // The chart's labels as it drew them, and its curves' pixels inside the frame.
 async function ChartSeen(page) {
   return page.evaluate(() => {
