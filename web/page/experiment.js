@@ -480,12 +480,21 @@ export class Experiment {
     this.show(sweep);
   }
 
+  // Shows the results again after ShowEvery, once the browser has time to spare between the page's
+  // frames (soon after, at most half as long again).
   showSoon(sweep) {
     if (this.showTimer === undefined) {
       this.showTimer = setTimeout(() => {
-        this.showTimer = undefined;
-        if (sweep === this.done) {
-          this.show(sweep);
+        const show = () => {
+          this.showTimer = undefined;
+          if (sweep === this.done) {
+            this.show(sweep);
+          }
+        };
+        if (window.requestIdleCallback) {
+          requestIdleCallback(show, { timeout: ShowEvery / 2 });
+        } else {
+          show();
         }
       }, ShowEvery);
     }
@@ -516,8 +525,12 @@ export class Experiment {
     for (const setting of sweep.changed) {
       const summary = this.sweep.summary(setting);
       const cells = rows[setting].children;
+      // (A cell is written only when its text changes: the table is measured again where written.)
       Columns.forEach(([, text], column) => {
-        cells[column].textContent = text(sweep.settingsOf[setting], summary);
+        const shown = text(sweep.settingsOf[setting], summary);
+        if (cells[column].textContent !== shown) {
+          cells[column].textContent = shown;
+        }
       });
     }
     if (sweep.changed.has(this.shownRuns) && !$('ex_runs_box').hidden) {

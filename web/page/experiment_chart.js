@@ -23,7 +23,18 @@ export class ExperimentChart {
     canvas.addEventListener('pointermove', (event) => this.pointAt(event));
     canvas.addEventListener('pointerdown', (event) => this.pointAt(event));
     canvas.addEventListener('pointerleave', () => { this.tip.textContent = ''; });
-    window.addEventListener('resize', () => this.draw());
+    // The width it is shown at, as the browser lays it out (0 while hidden): kept as the browser
+    // reports it, so that a drawing asks for no layout of the page of its own.
+    this.shownWidth = 0;
+    if (canvas.parentElement) {
+      new ResizeObserver(() => {
+        const width = canvas.parentElement.clientWidth;  // (laid out already, when observed)
+        if (width !== this.shownWidth) {
+          this.shownWidth = width;
+          this.draw();
+        }
+      }).observe(canvas.parentElement);
+    }
   }
 
   // series: [{ name, dashed, points: [{ eighths, like: { mean, q1, q3 }, steps: { median, q1,
@@ -34,7 +45,7 @@ export class ExperimentChart {
   }
 
   draw() {
-    const shown = this.canvas.parentElement?.clientWidth || MostWidth;
+    const shown = this.shownWidth || MostWidth;
     const width = Math.round(Math.min(MostWidth, Math.max(LeastWidth, shown)));
     this.legendColumns = Math.max(1, Math.floor((width - Margin.left - Margin.right) / LegendColumnWidth));
     const legendHeight =
