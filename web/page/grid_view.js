@@ -26,6 +26,10 @@ const Fill = [180, 180, 180];
 const CenterFill = [255, 0, 0];
 const KindColors = [[0, 0, 0], [255, 255, 255]];
 
+// Rows of a cell at least this wide are copied by the typed array's set(), shorter ones pixel by
+// pixel, whichever is faster.
+const SetLeast = 16;
+
 export const LookOccupied = 1;
 export const LookKindOne = 2;
 export const LookCenter = 4;
@@ -122,16 +126,18 @@ class Pixels {
     }
   }
 
-  // The pixels of a look at a cell's size.
+  // The pixels of a look at a cell's size, row by row.
   cell(look, cellWidth, cellHeight) {
     const key = (cellWidth * 65536 + cellHeight) * 8 + look;
-    let pixels = this.cells.get(key);
-    if (pixels === undefined) {
-      pixels = new Uint32Array(cellWidth * cellHeight);
+    let rows = this.cells.get(key);
+    if (rows === undefined) {
+      const pixels = new Uint32Array(cellWidth * cellHeight);
       this.paint(pixels, cellWidth, cellHeight, 0, 0, cellWidth, cellHeight, look);
-      this.cells.set(key, pixels);
+      rows = Array.from({ length: cellHeight },
+                        (_, y) => pixels.subarray(y * cellWidth, (y + 1) * cellWidth));
+      this.cells.set(key, rows);
     }
-    return pixels;
+    return rows;
   }
 
   drawCell(index, look) {
@@ -155,15 +161,17 @@ class Pixels {
       right = Math.min(this.width, Math.max(right, left + discEnd));
       bottom = Math.min(this.height, Math.max(bottom, top + discEnd));
     } else {
-      // (A plain loop: much faster here than a typed array's set() or copyWithin() per row.)
-      const pixels = this.cell(look, cellWidth, cellHeight);
+      const rows = this.cell(look, cellWidth, cellHeight);
       const data = this.data;
-      let from = 0;
       for (let y = 0; y < cellHeight; ++y) {
-        let at = (top + y) * this.width + left;
-        const end = at + cellWidth;
-        while (at < end) {
-          data[at++] = pixels[from++];
+        const at = (top + y) * this.width + left;
+        if (cellWidth >= SetLeast) {
+          data.set(rows[y], at);
+        } else {
+          const row = rows[y];
+          for (let x = 0; x < cellWidth; ++x) {
+            data[at + x] = row[x];
+          }
         }
       }
     }
