@@ -105,8 +105,9 @@ export class Experiment {
         El('input', { type: 'checkbox', id: `ex_t${eighths}`, value: eighths, checked: true }),
         `${eighths}/8`)),
       El('span', { id: 'ex_thresholds_message', class: 'ex-message', 'aria-live': 'polite' }));
-    // Every logical processor but one, which the page's own run and its drawing keep.
-    const workers = String(Math.max(1, Math.min((navigator.hardwareConcurrency || 2) - 1, MostWorkers)));
+    // One per logical processor the browser reports (one where it reports none); the page's own
+    // run and its drawing take little of a processor beside them.
+    const workers = String(Math.max(1, Math.min(navigator.hardwareConcurrency || 1, MostWorkers)));
     this.section.append(
       El('h2', {}, 'Experiment'),
       El('p', { class: 'ex-intro' }, 'Many runs of every combination of the settings, made by ' +

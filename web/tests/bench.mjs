@@ -2,9 +2,10 @@
 // side by side in alternating rounds (the world's step, and the page's own with the cells it
 // changed looked at again, both natively); the page's steps and frames per second at the fastest
 // speed over 10 s, counted with requestAnimationFrame's timestamps, alone and while a sweep runs
-// on the page's workers; Export Data of a run at the export's cap of a million steps: its time
-// and how much the module's memory grew; and sweeps of the experiment section with N workers
-// beside the runner's with N jobs, the README's example sweep among them.
+// on the page's workers (as many as its default, one per logical processor, and one fewer);
+// Export Data of a run at the export's cap of a million steps: its time and how much the module's
+// memory grew; and sweeps of the experiment section with N workers beside the runner's with N
+// jobs, the README's example sweep among them.
 //   node web/tests/bench.mjs --page build/web-wasm/page --reference build/web/web_reference \
 //     --batch build/src/batch/segregation-batch --work DIR
 import { execFile } from 'node:child_process';
@@ -182,15 +183,23 @@ try {
     console.log(`Export Data of ${steps} steps: ${made.seconds.toFixed(2)} s for ${mib(made.bytes)} MiB, ` +
                 `the module's memory ${mib(made.before)} MiB before, ${mib(made.after)} MiB after`);
   }
-  // The live run while a long sweep keeps every worker busy.
+  // The live run while a long sweep keeps every worker busy: with the section's default workers
+  // (one per logical processor), and with one fewer.
+  const processors = await page.evaluate(() => navigator.hardwareConcurrency);
   const workers = await page.evaluate(() => Number(document.getElementById('ex_workers').value));
-  await StartPageSweep(page, { agents: '800,1400', thresholds: [3, 4, 5, 6, 7, 8],
-                               centres: 'both', runs: 1000, seed: 1 }, workers);
-  const during = await PageRate(page, Default, 10);
-  const done = await page.evaluate(() => window.segregation.experiment.running.finished);
-  await page.click('#ex_cancel');
-  console.log(`page at fastest while a sweep runs on ${workers} workers (${done} runs made): ` +
-              `${during.steps.toFixed(0)} steps/s, ${during.frames.toFixed(1)} frames/s over 10 s`);
+  for (const [name, n] of [['the default', workers], ['one fewer', workers - 1]]) {
+    if (n < 1) {
+      continue;
+    }
+    await StartPageSweep(page, { agents: '800,1400', thresholds: [3, 4, 5, 6, 7, 8],
+                                 centres: 'both', runs: 1000, seed: 1 }, n);
+    const during = await PageRate(page, Default, 10);
+    const done = await page.evaluate(() => window.segregation.experiment.running.finished);
+    await page.click('#ex_cancel');
+    console.log(`page at fastest while a sweep runs on ${n} workers, ${name} with ${processors} ` +
+                `logical processors (${done} runs made): ${during.steps.toFixed(0)} steps/s, ` +
+                `${during.frames.toFixed(1)} frames/s over 10 s`);
+  }
 
   const Small = { agents: '800', thresholds: [0, 1, 2, 3, 4, 5, 6, 7, 8], centres: 'both',
                   runs: 10, seed: 1 };

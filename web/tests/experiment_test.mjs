@@ -304,6 +304,29 @@ ExperimentTest('bad values get the runner\'s messages beside their fields, and s
   Same(await page.isDisabled('#ex_run'), false, 'Run with every value good');
 });
 
+// The workers a sweep has unless told otherwise: one per logical processor the browser reports,
+// at most 32; one where it reports none.
+Test('a sweep has one worker per logical processor by default, at most 32',
+     async ({ browser, address }) => {
+  for (const [reported, workers] of [[6, '6'], [15, '15'], [32, '32'], [64, '32'], [1, '1'],
+                                     [undefined, '1']]) {
+    const init = `Object.defineProperty(Navigator.prototype, 'hardwareConcurrency',
+                                        { get: () => ${reported ?? 'undefined'} });`;
+    const { context, page, errors } = await OpenPage(browser, address, undefined, { init });
+    try {
+      Same(await page.evaluate(() => navigator.hardwareConcurrency ?? null), reported ?? null,
+           'the logical processors reported');
+      await page.click('#B_experiment');
+      await WaitFor(page, () => document.getElementById('experiment').dataset.ready === 'true');
+      Same(await page.inputValue('#ex_workers'), workers, `workers with ${reported} reported`);
+      Same(await page.isDisabled('#ex_run'), false, `Run with ${reported} reported`);
+      Same(errors.join('\n'), '', 'page errors');
+    } finally {
+      await context.close();
+    }
+  }
+});
+
 ExperimentTest('a sweep too large for the page\'s memory is refused with its largest size',
                async (page) => {
   await Fill(page, { agents: '0:1600', thresholds: [0, 1, 2, 3, 4, 5, 6, 7, 8], centres: 'both',
