@@ -376,6 +376,14 @@ for (const [device, viewport] of [['laptop', { width: 1280, height: 800 }],
         .map((element) => element.id || element.tagName),
     }));
     Same(widths.page, widths.screen, 'the page\'s width');
+    // The chart is drawn at the width it is shown at (from 320 to 720 pixels), its texts at their
+    // size.
+    const chart = await page.evaluate(() => {
+      const canvas = document.getElementById('ex_chart');
+      return { drawn: canvas.width, shown: canvas.parentElement.clientWidth };
+    });
+    Same(chart.drawn, Math.round(Math.min(720, Math.max(320, chart.shown))),
+         `the chart's width, shown ${chart.shown} pixels wide`);
     Same(widths.wide.join(' '), '', 'what reaches beyond the screen');
     const { bytes } = await Downloaded(page, '#ex_save_chart');
     Same(bytes.subarray(1, 4).toString(), 'PNG', 'the saved chart');
