@@ -4,7 +4,6 @@
 // file), and the counters give both rates and their ratio, measured side by side in one run.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -16,6 +15,7 @@
 
 #include "experiment_window.h"
 #include "sweep.h"
+#include "window_benchmarks.h"
 
 namespace segregation {
 namespace {
@@ -115,16 +115,5 @@ BENCHMARK(BM_ReadmeExampleSweep)
 }  // namespace segregation
 
 int main(int argc, char** argv) {
-  // The window needs no display.
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-  }
-  QApplication application(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-    return 1;
-  }
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return segregation::RunWindowBenchmarks(argc, argv);
 }

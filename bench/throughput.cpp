@@ -14,7 +14,6 @@
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
-#include <QApplication>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QSlider>
@@ -26,6 +25,7 @@
 #include <vector>
 
 #include "CellForm.h"
+#include "window_benchmarks.h"
 #include "world.h"
 
 namespace segregation {
@@ -111,16 +111,5 @@ int main(int argc, char** argv) {
   }
   int count = static_cast<int>(args.size());
   args.push_back(nullptr);
-
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-  }
-  QApplication application(count, args.data());
-  benchmark::Initialize(&count, args.data());
-  if (benchmark::ReportUnrecognizedArguments(count, args.data())) {
-    return 1;
-  }
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return segregation::RunWindowBenchmarks(count, args.data());
 }

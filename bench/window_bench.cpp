@@ -10,7 +10,6 @@
 // Counters: allocations per iteration.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QCoreApplication>
 #include <QImage>
 #include <QPainter>
@@ -26,6 +25,7 @@
 #include "image_canvas.h"
 #include "random_source.h"
 #include "rchart.h"
+#include "window_benchmarks.h"
 #include "world.h"
 
 namespace segregation {
@@ -223,16 +223,5 @@ BENCHMARK(BM_DiscDraw);
 }  // namespace segregation
 
 int main(int argc, char** argv) {
-  // The window needs no display.
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-  }
-  QApplication application(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-    return 1;
-  }
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return segregation::RunWindowBenchmarks(argc, argv);
 }
