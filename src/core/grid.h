@@ -17,7 +17,7 @@ namespace segregation {
 // The world's grid: the torus's cells with a fast index beside them, the grid survey
 // (grid_survey.h), whose row words the census and the searches for a cell to jump to read instead
 // of visiting the cells one by one. The grid keeps the index up to date itself: every change of a
-// cell's occupancy goes through its operations (Occupy, Vacate, Move, Record), a centre setup
+// cell's occupancy goes through its operations (Record, Vacate, Move), a centre setup
 // through LayOutCenters, and cells written by hand are taken in with TakeInEdits.
 //
 // Which machinery serves the census and the searches is decided when the grid is set up (made,
