@@ -1,6 +1,7 @@
 #include "page_model.h"
 
 #include <algorithm>
+#include <cassert>
 #include <stdexcept>
 
 #include "number_text.h"
@@ -10,7 +11,8 @@ namespace segregation {
 
 TPageModel::TPageModel()
     : world_(std::make_unique<TWorld>(StandardColumns, StandardRows)),
-      looks_(static_cast<std::size_t>(StandardCellCount), 0) {
+      looks_(static_cast<std::size_t>(StandardCellCount), 0),
+      changed_(looks_.size()) {
   world_->TrackChanges(true);
   NewRun("800", true, 3, std::nullopt);
 }
@@ -44,31 +46,33 @@ int TPageModel::Step() {
   last_ = world_->Step();
   runLog_.Add(last_);
   LookAgain(false);
-  return static_cast<int>(changed_.size());
+  return static_cast<int>(changedCount_);
 }
 
 void TPageModel::LookAgain(bool everyCell) {
-  changed_.clear();
+  // Without a branch on the cell's state or on whether its look changed: neither follows a
+  // pattern a branch could predict, and each cell's index is written whether it is kept or not.
   const int columns = world_->GridColumns();
+  const TCell* const cells = world_->Grid().Cells().data();
+  std::uint8_t* const looks = looks_.data();
+  std::size_t count = 0;
   world_->ForEachChangedCell([&](int column, int row) {
-    const TCell& cell = world_->Cell(column, row);
-    std::uint8_t look = 0;
-    if (cell.Occupied) {
-      look |= LookOccupied;
-      if (cell.State == 1) {
-        look |= LookKindOne;
-      }
-    }
-    if (cell.IsCenter) {
-      look |= LookCenter;
-    }
-    // A cell the world names twice is drawn once, one that changed back not at all.
     const auto index = static_cast<std::size_t>(row * columns + column);
-    if (everyCell || looks_[index] != look) {
-      looks_[index] = look;
-      changed_.push_back(static_cast<std::int32_t>(index));
-    }
+    const TCell& cell = cells[index];
+    const unsigned occupied = cell.Occupied ? 1 : 0;
+    const unsigned look = (occupied * LookOccupied) |
+                          ((occupied & (cell.State == 1 ? 1 : 0)) * LookKindOne) |
+                          (cell.IsCenter ? LookCenter : 0);
+    // A cell the world names twice is drawn once, one that changed back not at all: every visit
+    // of a cell reads the same look, so no cell is kept twice, and no more are kept than there
+    // are cells.
+    assert(count < changed_.size());
+    const unsigned before = looks[index];
+    looks[index] = static_cast<std::uint8_t>(look);
+    changed_[count] = static_cast<std::int32_t>(index);
+    count += everyCell || look != before ? 1 : 0;
   });
+  changedCount_ = count;
   world_->ClearChanges();
 }
 

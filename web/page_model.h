@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,7 +46,7 @@ class TPageModel {
   // Row by row, one look a cell.
   const std::vector<std::uint8_t>& CellLooks() const { return looks_; }
   // Indices (row * columns + column) of the cells whose look the last step or setup changed.
-  const std::vector<std::int32_t>& ChangedCells() const { return changed_; }
+  std::span<const std::int32_t> ChangedCells() const { return {changed_.data(), changedCount_}; }
   int Columns() const { return world_->GridColumns(); }
   int Rows() const { return world_->GridRows(); }
 
@@ -77,7 +78,8 @@ class TPageModel {
   TRunLog runLog_;  // the run's steps kept for its export, as the window keeps them
   std::unique_ptr<TRunDataLines> exportLines_;  // the export in hand's lines, while it is made
   std::vector<std::uint8_t> looks_;
-  std::vector<std::int32_t> changed_;
+  std::vector<std::int32_t> changed_;  // its first changedCount_ entries
+  std::size_t changedCount_ = 0;
   std::string message_;
 };
 

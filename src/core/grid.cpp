@@ -4,7 +4,7 @@ namespace segregation {
 
 TGrid::TGrid(int columns, int rows, int leastExtent) : TTorus(columns, rows, leastExtent) {
   // A step allocates nothing: room for the changes of many steps is made here.
-  changedCells_.reserve(static_cast<std::size_t>(4 * CellCount()));
+  changedCells_.resize(static_cast<std::size_t>(4 * CellCount()));
   if (TGridSurvey::Fits(columns)) {
     survey_.emplace(columns, rows);
     indexed_ = SurveyServes(nullptr);

@@ -99,28 +99,36 @@ class TGrid : public TTorus {
   template <typename TChanged>
   void ForEachChangedCell(TChanged changed) const;
   void ClearChanges() {
-    changedCells_.clear();
+    changedCount_ = 0;
     allChanged_ = !trackChanges_;  // untracked, any cell may have changed
   }
   void NoteAllChanged() {
-    changedCells_.clear();
+    changedCount_ = 0;
     allChanged_ = true;
   }
 
  private:
-  // Both cells of a move, out of line: the moves of a grid that does not track changes stay as
-  // short as they were.
+  // Both cells of a move, with one look for room, out of line: the moves of a grid that does not
+  // track changes stay as short as they were.
   [[gnu::noinline]] void NoteMoveChanged(int fromColumn, int fromRow, int toColumn, int toRow) {
-    NoteChanged(fromColumn, fromRow);
-    NoteChanged(toColumn, toRow);
+    if (!allChanged_) {
+      if (changedCount_ + 2 > changedCells_.size()) [[unlikely]] {
+        NoteAllChanged();
+        return;
+      }
+      TChangedCell* const next = &changedCells_[changedCount_];
+      next[0] = {fromColumn, fromRow};
+      next[1] = {toColumn, toRow};
+      changedCount_ += 2;
+    }
   }
   void NoteChanged(int column, int row) {
     if (trackChanges_ && !allChanged_) {
-      if (changedCells_.size() == changedCells_.capacity()) [[unlikely]] {
+      if (changedCount_ == changedCells_.size()) [[unlikely]] {
         NoteAllChanged();  // more than a redraw of every cell is worth
         return;
       }
-      changedCells_.push_back({column, row});
+      changedCells_[changedCount_++] = {column, row};
     }
   }
   // Whether the survey serves the grid as it stands now.
@@ -140,7 +148,9 @@ class TGrid : public TTorus {
     int Column;
     int Row;
   };
+  // Room made once; the first changedCount_ entries hold the changes.
   std::vector<TChangedCell> changedCells_;
+  std::size_t changedCount_ = 0;
 };
 
 template <typename TLayOut>
@@ -225,8 +235,8 @@ void TGrid::ForEachChangedCell(TChanged changed) const {
     }
     return;
   }
-  for (const TChangedCell& cell : changedCells_) {
-    changed(cell.Column, cell.Row);
+  for (std::size_t i = 0; i < changedCount_; ++i) {
+    changed(changedCells_[i].Column, changedCells_[i].Row);
   }
 }
 
