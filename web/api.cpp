@@ -63,9 +63,13 @@ const char* sg_message() {
   return Model().Message().c_str();
 }
 
-// One step; returns how many cells look different after it.
-int sg_step() {
-  return Model().Step();
+void sg_step() {
+  Model().Step();
+}
+
+// How many cells look different since the last look or setup.
+int sg_look() {
+  return Model().Look();
 }
 
 const std::int32_t* sg_changed_cells() {

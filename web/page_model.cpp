@@ -42,9 +42,12 @@ void TPageModel::SetThresholdEighths(int eighths) {
   world_->SetThresholdEighths(eighths);
 }
 
-int TPageModel::Step() {
+void TPageModel::Step() {
   last_ = world_->Step();
   runLog_.Add(last_);
+}
+
+int TPageModel::Look() {
   LookAgain(false);
   return static_cast<int>(changedCount_);
 }

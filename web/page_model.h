@@ -34,8 +34,11 @@ class TPageModel {
   // as it was; Message() then says why, in the window's words. Returns whether it was set up.
   bool NewRun(std::string_view countText, bool tenCenters, int thresholdEighths,
               std::optional<std::string_view> seedText);
-  // One step; returns how many cells look different after it (ChangedCells()).
-  int Step();
+  // One step. Its cells are looked at by Look(), once for all the steps a frame makes.
+  void Step();
+  // Looks again at the cells the steps since the last look (or the setup) changed; returns how
+  // many look different now (ChangedCells()).
+  int Look();
   void PauseOrResume() { world_->PauseOrResume(); }
   bool Running() const { return world_->Running(); }
   // Whether the last step stopped the run, no agent being unsatisfied (until it is resumed).
@@ -45,7 +48,7 @@ class TPageModel {
 
   // Row by row, one look a cell.
   const std::vector<std::uint8_t>& CellLooks() const { return looks_; }
-  // Indices (row * columns + column) of the cells whose look the last step or setup changed.
+  // Indices (row * columns + column) of the cells whose look the last look or setup changed.
   std::span<const std::int32_t> ChangedCells() const { return {changed_.data(), changedCount_}; }
   int Columns() const { return world_->GridColumns(); }
   int Rows() const { return world_->GridRows(); }

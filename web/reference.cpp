@@ -6,11 +6,12 @@
 //     the window's drawing surface after STEPS steps (fewer where the run stops by itself), as a
 //     binary PPM picture of its 404 x 404 pixels
 //   web_reference fresh-steps ten|middle RUNS
-//     the mean processor time of a step over the first 100 steps of runs with seeds 1 to RUNS (800 agents,
-//     3/8), in microseconds: the native side of the page's benchmark
+//     the mean processor time of a step over the first 100 steps of runs with seeds 1 to RUNS
+//     (800 agents, 3/8), in microseconds: the native side of the page's benchmark
 //   web_reference fresh-page-steps ten|middle RUNS
-//     the same for the page's own step (the world's step with the cells it changed looked at
-//     again and the step kept for the export), natively: the page's step beside its WebAssembly
+//     the same for the page's own step (the world's step with the cells it changed noted and
+//     the step kept for the export; the look at them every 16 steps untimed), natively: the
+//     page's step beside the one in WebAssembly
 #include <QImage>
 #include <time.h>
 
@@ -100,10 +101,12 @@ int Picture(char** arguments) {
 }
 
 // The mean time in microseconds of the first 100 steps of the runs of seeds 1 to `runs`, each
-// set up by setUp(seed) and stepped by step() while running() says it runs.
+// set up by setUp(seed) and stepped by step() while running() says it runs, with look() after
+// every StepsPerLook steps, untimed, as the page looks once a frame at the fastest speed.
 // The time is the thread's processor time, which other work on a shared machine leaves alone.
-template <typename TSetUp, typename TStep, typename TRunning>
-double MeanStepTime(int runs, TSetUp setUp, TStep step, TRunning running) {
+constexpr int StepsPerLook = 16;
+template <typename TSetUp, typename TStep, typename TRunning, typename TLook>
+double MeanStepTime(int runs, TSetUp setUp, TStep step, TRunning running, TLook look) {
   constexpr int StepsPerRun = 100;
   const auto now = [] {
     timespec time{};
@@ -114,12 +117,15 @@ double MeanStepTime(int runs, TSetUp setUp, TStep step, TRunning running) {
   int taken = 0;
   for (int seed = 1; seed <= runs; ++seed) {
     setUp(static_cast<std::uint64_t>(seed));
-    const double start = now();
-    for (int i = 0; i < StepsPerRun && running(); ++i) {
-      step();
-      ++taken;
+    for (int i = 0; i < StepsPerRun && running();) {
+      const double start = now();
+      for (int k = 0; k < StepsPerLook && i < StepsPerRun && running(); ++k, ++i) {
+        step();
+        ++taken;
+      }
+      spent += now() - start;
+      look();
     }
-    spent += now() - start;
   }
   return spent / std::max(taken, 1);
 }
@@ -136,7 +142,7 @@ int FreshSteps(char** arguments) {
                      world.emplace(StandardColumns, StandardRows);
                      world->NewRun(settings);
                    },
-                   [&] { world->Step(); }, [&] { return world->Running(); })
+                   [&] { world->Step(); }, [&] { return world->Running(); }, [] {})
             << "\n";
   return 0;
 }
@@ -149,7 +155,8 @@ int FreshPageSteps(char** arguments) {
                    [&](std::uint64_t seed) {
                      model.NewRun("800", tenCenters, 3, std::to_string(seed));
                    },
-                   [&] { model.Step(); }, [&] { return model.Running(); })
+                   [&] { model.Step(); }, [&] { return model.Running(); },
+                   [&] { model.Look(); })
             << "\n";
   return 0;
 }

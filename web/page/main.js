@@ -313,8 +313,7 @@ class Form {
   // --- The run ---
 
   step() {
-    const changed = this.model.step();
-    this.view.markChanged(this.model.changedCells(changed));
+    this.model.step();
     const record = this.model.record();
     this.chart.add(record);
     this.stepsTaken += 1;
@@ -375,6 +374,7 @@ class Form {
   // Shows what changed: a frame the steps it took, a handler what it did, at once, as the
   // window's labels show it.
   render() {
+    this.view.markChanged(this.model.changedCells(this.model.look()));
     this.view.draw(this.model.cellLooks());
     this.chart.draw();
     if (this.statusStale) {

@@ -37,12 +37,18 @@ export class Model {
     return done ? null : this.module.UTF8ToString(this.module._sg_message());
   }
 
-  // One step; returns how many cells look different after it.
+  // One step. The cells it changed are found by look().
   step() {
-    return this.module._sg_step();
+    this.module._sg_step();
   }
 
-  // The cells whose look the last step or setup changed, as indices row * columns + column. The
+  // Looks at the cells the steps since the last look (or the setup) changed; returns how many
+  // look different now. Once a frame: a cell that several steps changed is looked at once.
+  look() {
+    return this.module._sg_look();
+  }
+
+  // The cells whose look the last look or setup changed, as indices row * columns + column. The
   // view is valid until the next call into the model.
   changedCells(count) {
     const start = this.module._sg_changed_cells() >> 2;

@@ -1,6 +1,8 @@
 // The page's benchmark (not a test): the WebAssembly step in Chromium against the native step,
-// side by side in alternating rounds (the world's step, and the page's own with the cells it
-// changed looked at again, both natively); the page's steps and frames per second at the fastest
+// side by side in alternating rounds (the world's step, and the page's own, which notes the cells
+// it changed and keeps the step for the export, both natively); the page's look at the cells the
+// steps of a frame changed (16 steps, as at the fastest speed); the page's steps and frames per
+// second at the fastest
 // speed over 10 s, counted with requestAnimationFrame's timestamps, alone and while a sweep runs
 // on the page's workers (as many as its default, one per logical processor, and one fewer);
 // Export Data of a run at the export's cap of a million steps: its time and how much the module's
@@ -16,7 +18,7 @@ import { Serve, LaunchBrowser, OpenPage, WaitFor, options } from './harness.mjs'
 
 const run = promisify(execFile);
 const Runs = 20;
-const Rounds = 5;
+const Rounds = 15;
 
 // 'fresh-steps' the world's step, 'fresh-page-steps' the page's.
 async function NativeStep(command, centres) {
@@ -24,24 +26,35 @@ async function NativeStep(command, centres) {
   return Number(stdout);
 }
 
-// The same as the native side: 800 agents at 3/8, the first 100 steps of seeds 1 to Runs.
+// The same as the native side: 800 agents at 3/8, the first 100 steps of seeds 1 to Runs, with
+// the page's look at the cells changed after each StepsPerLook steps, as a frame at the fastest
+// speed makes it: the mean times of a step and of a look, in microseconds.
+const StepsPerLook = 16;
 async function PageStep(page, centres) {
-  return page.evaluate(({ centres, runs }) => {
+  return page.evaluate(({ centres, runs, every }) => {
     const { model, form } = window.segregation;
-    let spent = 0;
+    let stepping = 0;
     let taken = 0;
+    let looking = 0;
+    let looks = 0;
     for (let seed = 1; seed <= runs; ++seed) {
       model.newRun('800', centres === 'ten', 3, String(seed));
-      const start = performance.now();
-      for (let step = 0; step < 100 && model.running; ++step) {
-        model.step();
-        taken += 1;
+      for (let step = 0; step < 100 && model.running;) {
+        const start = performance.now();
+        for (let k = 0; k < every && step < 100 && model.running; ++k, ++step) {
+          model.step();
+          taken += 1;
+        }
+        const stepped = performance.now();
+        model.look();
+        looking += performance.now() - stepped;
+        stepping += stepped - start;
+        looks += 1;
       }
-      spent += performance.now() - start;
     }
     form.stopClick();
-    return (spent * 1000) / taken;
-  }, { centres, runs: Runs });
+    return { step: (stepping * 1000) / taken, look: (looking * 1000) / looks };
+  }, { centres, runs: Runs, every: StepsPerLook });
 }
 
 // Steps and frames per second over `seconds` at the fastest speed, from a seeded setup; a run that
@@ -155,10 +168,13 @@ try {
     const native = [];
     const nativePage = [];
     const wasm = [];
+    const looks = [];
     for (let round = 0; round < Rounds; ++round) {
       native.push(await NativeStep('fresh-steps', centres));
       nativePage.push(await NativeStep('fresh-page-steps', centres));
-      wasm.push(await PageStep(page, centres));
+      const { step, look } = await PageStep(page, centres);
+      wasm.push(step);
+      looks.push(look);
     }
     const best = (values) => Math.min(...values);
     console.log(`fresh step, ${centres} centres: native world ${best(native).toFixed(1)} us, ` +
@@ -166,7 +182,9 @@ try {
                 `wasm page in Chromium ${best(wasm).toFixed(1)} us, ` +
                 `ratio ${(best(wasm) / best(native)).toFixed(2)} to the world's, ` +
                 `${(best(wasm) / best(nativePage)).toFixed(2)} to the page's ` +
-                `(fastest of ${Rounds} alternating rounds of ${Runs} runs x 100 steps)`);
+                `(fastest of ${Rounds} alternating rounds of ${Runs} runs x 100 steps); ` +
+                `the page's look at the cells ${StepsPerLook} steps changed ` +
+                `${best(looks).toFixed(1)} us`);
   }
   const Default = { agents: 800, ten: true, eighths: 3, seed: 1 };
   for (const [name, setup] of [
