@@ -108,19 +108,11 @@ class TGrid : public TTorus {
   }
 
  private:
-  // Both cells of a move, with one look for room, out of line: the moves of a grid that does not
-  // track changes stay as short as they were.
+  // Both cells of a move, out of line: the moves of a grid that does not track changes stay as
+  // short as they were.
   [[gnu::noinline]] void NoteMoveChanged(int fromColumn, int fromRow, int toColumn, int toRow) {
-    if (!allChanged_) {
-      if (changedCount_ + 2 > changedCells_.size()) [[unlikely]] {
-        NoteAllChanged();
-        return;
-      }
-      TChangedCell* const next = &changedCells_[changedCount_];
-      next[0] = {fromColumn, fromRow};
-      next[1] = {toColumn, toRow};
-      changedCount_ += 2;
-    }
+    NoteChanged(fromColumn, fromRow);
+    NoteChanged(toColumn, toRow);
   }
   void NoteChanged(int column, int row) {
     if (trackChanges_ && !allChanged_) {
